@@ -1,0 +1,96 @@
+// offline-and-privacy module: senior mode, the quick-access card on home and the ease-of-use card in settings.
+var KlvrOfflinePrivacy = (function () {
+  function en() {
+    try { return typeof isEn === 'function' ? isEn() : document.documentElement.lang === 'en'; } catch (e) { return false; }
+  }
+  function T(ar, enText) { return en() ? enText : ar; }
+  function read(key, def) { try { var v = localStorage.getItem(key); return v === null ? def : v; } catch (e) { return def; } }
+  function write(key, v) { try { localStorage.setItem(key, v); } catch (e) { /* blocked storage */ } }
+  var SENIOR_KEY = 'klvr:seniorMode';
+
+  function applySenior(on) {
+    document.documentElement.classList.toggle('klvr-senior', !!on);
+    write(SENIOR_KEY, on ? '1' : '0');
+    setTimeout(function () {
+      if (typeof fitQcfPage === 'function') { try { fitQcfPage(); } catch (e) { /* no open page */ } }
+    }, 80);
+    var t = document.getElementById('klvr-senior-toggle');
+    if (t && t.checked !== !!on) t.checked = !!on;
+  }
+
+  function lastPage() {
+    var n = parseInt(read('klvr:lastPage', '1'), 10);
+    return n >= 1 && n <= 604 ? n : 1;
+  }
+
+  function labelShortcuts() {
+    var card = document.getElementById('klvr-senior-shortcuts');
+    if (!card) return;
+    card.querySelector('h3').textContent = T('اللي تحتاجه بسرعة', 'Quick access');
+    var b = card.querySelectorAll('button');
+    b[0].textContent = T('🕌 مواقيت الصلاة', '🕌 Prayer times');
+    b[1].textContent = T('📖 أكمل قراءة المصحف', '📖 Continue Quran');
+    b[2].textContent = T('📿 الأذكار', '📿 Adhkar');
+    b[3].textContent = T('📿 السبحة', '📿 Tasbih');
+  }
+
+  function labelAccessCard() {
+    var card = document.getElementById('klvr-access-card');
+    if (!card) return;
+    card.querySelector('h3').textContent = T('سهولة الاستخدام والخصوصية', 'Ease of use and privacy');
+    card.querySelector('.grow').textContent = T('وضع كبار السن — خط وأزرار أكبر واختصارات واضحة', 'Senior mode — larger text, buttons and clear shortcuts');
+    card.querySelector('[data-klvr-offline]').textContent = T('تجهيز العمل دون إنترنت', 'Prepare for offline use');
+    card.querySelector('[data-klvr-privacy]').textContent = T('الخصوصية بلغة بسيطة', 'Privacy in plain language');
+  }
+
+  function addShortcuts() {
+    var home = document.getElementById('view-home');
+    if (!home || document.getElementById('klvr-senior-shortcuts')) return;
+    var card = document.createElement('div');
+    card.className = 'card';
+    card.id = 'klvr-senior-shortcuts';
+    card.innerHTML = '<h3></h3><div class="btn-row">' +
+      '<button type="button" data-nav="prayer"></button>' +
+      '<button type="button" data-klvr-continue></button>' +
+      '<button type="button" data-nav="adhkar"></button>' +
+      '<button type="button" data-tool="tasbih"></button></div>';
+    home.insertBefore(card, home.firstChild);
+    card.querySelector('[data-klvr-continue]').addEventListener('click', function () {
+      if (typeof openPage === 'function') openPage(lastPage());
+      else if (typeof go === 'function') go('quran');
+    });
+    labelShortcuts();
+  }
+
+  function addAccessCard() {
+    var body = document.getElementById('settings-body');
+    if (!body || document.getElementById('klvr-access-card')) return;
+    var card = document.createElement('div');
+    card.className = 'card';
+    card.id = 'klvr-access-card';
+    card.innerHTML = '<h3></h3>' +
+      '<div class="switch-row"><span class="grow"></span><input type="checkbox" id="klvr-senior-toggle"></div>' +
+      '<div class="btn-row"><button type="button" data-klvr-offline></button>' +
+      '<button type="button" data-klvr-privacy></button></div>';
+    body.appendChild(card);
+    var t = card.querySelector('#klvr-senior-toggle');
+    t.checked = read(SENIOR_KEY, '0') === '1';
+    t.addEventListener('change', function () { applySenior(t.checked); });
+    labelAccessCard();
+  }
+
+  try {
+    addShortcuts();
+    addAccessCard();
+    // An absent value counts as off and is stored as such.
+    applySenior(read(SENIOR_KEY, '0') === '1');
+    document.addEventListener('click', function (ev) {
+      if (ev.target.closest && ev.target.closest('[data-lang]')) { labelShortcuts(); labelAccessCard(); }
+    });
+  } catch (e) {
+    console.warn('[offline-privacy] failed:', e);
+  }
+
+  window.applySenior = applySenior;
+  return { applySenior: applySenior };
+})();

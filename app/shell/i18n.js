@@ -1,0 +1,97 @@
+// main module: interface language helpers (Arabic first, English alternative).
+const AR_NUMS = ['٠', '١', '٢', '٣', '٤', '٥', '٦', '٧', '٨', '٩'];
+
+function isEn() {
+  try {
+    return typeof S !== 'undefined' && !!S && S.lang === 'en';
+  } catch (e) {
+    return false;
+  }
+}
+
+function L(ar, en) {
+  return isEn() ? en : ar;
+}
+
+function toArAlways(v) {
+  return String(v === undefined || v === null ? '' : v).replace(/[0-9]/g, (d) => AR_NUMS[+d]);
+}
+
+function toAr(v) {
+  return isEn() ? String(v === undefined || v === null ? '' : v) : toArAlways(v);
+}
+
+// Fills every element that carries a translation key; an unknown key keeps the markup text.
+function applyStaticI18n() {
+  const en = isEn() ? 1 : 0;
+  $$('[data-i18n]').forEach((el) => {
+    const row = I18N[el.getAttribute('data-i18n')];
+    if (row && el.textContent !== row[en]) el.textContent = row[en];
+  });
+  $$('[data-i18n-ph]').forEach((el) => {
+    const row = I18N[el.getAttribute('data-i18n-ph')];
+    if (row) el.setAttribute('placeholder', row[en]);
+  });
+  $$('[data-i18n-html]').forEach((el) => {
+    const row = I18N[el.getAttribute('data-i18n-html')];
+    if (row && el.innerHTML !== row[en]) el.innerHTML = row[en];
+  });
+  const n = document.getElementById('compass-n');
+  if (n) n.textContent = en ? 'N' : 'ش';
+}
+
+function syncLangSegs() {
+  const lang = S.lang || 'ar';
+  $$('[data-lang]').forEach((el) => el.classList.toggle('active', el.getAttribute('data-lang') === lang));
+}
+
+// The chevron that points the reading way in lists.
+function chev() {
+  return isEn() ? '›' : '‹';
+}
+
+// What a language switch redraws, in order; each step runs under its own guard, and a step whose
+// feature is not part of this document is skipped.
+const LANGUAGE_REDRAWS = [
+  ['prayer card', () => callOpt('loadTimings')],
+  ['more list', () => callOpt('renderMore')],
+  ['adhkar categories', () => callOpt('renderAdhkarCats')],
+  ['hadith books', () => callOpt('renderHadithBooks')],
+  ['settings', () => callOpt('renderSettings')],
+  ['surah list', () => callOpt('renderSurahList')],
+  ['tasbih', () => callOpt('renderTasbih')],
+  ['pickers', () => callOpt('renderPickers')],
+  ['night button', () => callOpt('updateNightButton')],
+  ['reader toggles', () => callOpt('updateReaderToggles')],
+  ['open surah', () => { if ($('#view-reader.active')) callOpt('reopenSurah'); }],
+  ['open page', () => { if ($('#view-page.active')) callOpt('reopenPage'); }],
+];
+
+function applyLanguageToRoot() {
+  const root = document.documentElement;
+  root.setAttribute('lang', S.lang);
+  root.setAttribute('dir', S.lang === 'en' ? 'ltr' : 'rtl');
+  document.title = S.lang === 'en' ? 'Kelvara' : 'كلفارا';
+}
+
+function setLanguage(lang, redraw = true) {
+  S.lang = lang === 'en' ? 'en' : 'ar';
+  saveSettings();
+  applyLanguageToRoot();
+  applyStaticI18n();
+  syncLangSegs();
+  if (!redraw) return;
+  for (const [name, fn] of LANGUAGE_REDRAWS) {
+    try {
+      fn();
+    } catch (e) {
+      console.warn('[language] redraw of ' + name + ' failed:', e);
+    }
+  }
+  toast(isEn() ? 'Language: English' : 'اللغة: العربية');
+}
+
+document.addEventListener('click', (ev) => {
+  const b = ev.target.closest('[data-lang]');
+  if (b) setLanguage(b.getAttribute('data-lang'));
+});

@@ -1,0 +1,117 @@
+// main module: the key-value store, the object-store cache, cached downloads, day records and backup.
+const store = {
+  get(name, def) {
+    try {
+      const raw = localStorage.getItem(STORE_PREFIX + name);
+      if (raw === null || raw === '') return def;
+      return JSON.parse(raw);
+    } catch (e) {
+      return def;
+    }
+  },
+  set(name, value) {
+    try {
+      localStorage.setItem(STORE_PREFIX + name, JSON.stringify(value));
+    } catch (e) { /* full or blocked storage: the old value stays */ }
+  },
+  del(name) {
+    try {
+      localStorage.removeItem(STORE_PREFIX + name);
+    } catch (e) { /* blocked storage */ }
+  },
+};
+
+// IndexedDB object-store cache; the open database is kept and reused.
+function makeIdb(spec) {
+  let dbPromise = null;
+  const api = {
+    open() {
+      if (dbPromise) return dbPromise;
+      dbPromise = new Promise((resolve, reject) => {
+        let req;
+        try {
+          req = indexedDB.open(spec.name, spec.version);
+        } catch (e) {
+          reject(e);
+          return;
+        }
+        req.onupgradeneeded = () => {
+          const db = req.result;
+          if (!db.objectStoreNames.contains(spec.store)) db.createObjectStore(spec.store);
+        };
+        req.onsuccess = () => resolve(req.result);
+        req.onerror = () => reject(req.error);
+        req.onblocked = () => reject(new Error('blocked'));
+      });
+      // A failed open is not kept, so a later call may try again.
+      dbPromise.catch(() => { dbPromise = null; });
+      return dbPromise;
+    },
+    async get(key) {
+      try {
+        const db = await api.open();
+        return await new Promise((resolve) => {
+          const req = db.transaction(spec.store, 'readonly').objectStore(spec.store).get(key);
+          req.onsuccess = () => resolve(req.result);
+          req.onerror = () => resolve(undefined);
+        });
+      } catch (e) {
+        return undefined;
+      }
+    },
+    async set(key, value) {
+      try {
+        const db = await api.open();
+        return await new Promise((resolve) => {
+          const tx = db.transaction(spec.store, 'readwrite');
+          tx.objectStore(spec.store).put(value, key);
+          tx.oncomplete = () => resolve(1);
+          tx.onerror = () => resolve(undefined);
+          tx.onabort = () => resolve(undefined);
+        });
+      } catch (e) {
+        return undefined;
+      }
+    },
+  };
+  return api;
+}
+const idb = makeIdb(IDB_CACHE);
+
+// Downloads JSON once: a cached value is answered without any request and never refreshed.
+async function fetchJSON(url, cacheKey) {
+  if (cacheKey) {
+    const hit = await idb.get(cacheKey);
+    if (hit) return hit;
+  }
+  const res = await fetch(url);
+  if (!res.ok) throw new Error('HTTP ' + res.status);
+  const data = await res.json();
+  if (cacheKey) idb.set(cacheKey, data);
+  return data;
+}
+
+function pad2(n) {
+  return String(n).padStart(2, '0');
+}
+
+function todayKey(d) {
+  const t = d || new Date();
+  return t.getFullYear() + '-' + pad2(t.getMonth() + 1) + '-' + pad2(t.getDate());
+}
+
+// Day records: one map keyed by local date, kept in memory and saved whole.
+const days = (() => {
+  const m = store.get(STORE_NAMES.days, {});
+  return m && typeof m === 'object' && !Array.isArray(m) ? m : {};
+})();
+
+function dayRec(key) {
+  const k = key || todayKey();
+  if (!days[k]) days[k] = { prayers: {}, adhkar: {}, istighfar: 0, wird: false, rawatib: {} };
+  return days[k];
+}
+
+function saveDays() {
+  store.set(STORE_NAMES.days, days);
+}

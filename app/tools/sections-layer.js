@@ -1,0 +1,31 @@
+// sections layer: the reading-ease and Fajr pre-alert card at the top of the settings view.
+klvrLayer('sections', function () {
+  var body = document.getElementById('settings-body');
+  if (!body || document.getElementById('zq-settings-card')) return;
+  var card = document.createElement('div');
+  card.className = 'card';
+  card.id = 'zq-settings-card';
+  card.innerHTML =
+    '<h3>سهولة القراءة والتنبيه</h3>' +
+    '<div class="switch-row"><span class="grow">وضع الخط الكبير — خط أوضح وأكبر في كل التطبيق</span>' +
+    '<input type="checkbox" id="zq-bigfont"></div>' +
+    '<label class="flabel" for="zq-fajr-pre">تنبيه قبل الفجر</label>' +
+    '<select id="zq-fajr-pre">' +
+    '<option value="0">بلا تنبيه</option><option value="15">قبل الفجر بـ١٥ دقيقة</option>' +
+    '<option value="30">قبل الفجر بـ٣٠ دقيقة</option><option value="45">قبل الفجر بـ٤٥ دقيقة</option></select>' +
+    '<p class="muted">تنبيه قبل الفجر بيشتغل والتطبيق مفتوح أو في الخلفية القريبة؛ إشعار الأذان نفسه بيوصلك والتطبيق مقفول.</p>';
+  body.insertBefore(card, body.firstChild);
+
+  var big = card.querySelector('#zq-bigfont');
+  big.checked = rawStore.get(RAW_KEYS.bigFont, '0') === '1';
+  applyBigFont(big.checked);
+  big.addEventListener('change', function () {
+    rawStore.set(RAW_KEYS.bigFont, big.checked ? '1' : '0');
+    applyBigFont(big.checked);
+  });
+
+  var pre = card.querySelector('#zq-fajr-pre');
+  var stored = rawStore.get(RAW_KEYS.fajrPre, '0');
+  pre.value = ['0', '15', '30', '45'].indexOf(stored) >= 0 ? stored : '0';
+  pre.addEventListener('change', function () { rawStore.set(RAW_KEYS.fajrPre, pre.value); });
+});

@@ -1,0 +1,457 @@
+// What each kind of module becomes in the document: element shapes, inline escaping, data
+// modules, the service configuration, files named on the command line, and missing files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+
+namespace kelvara::bundle::testing {
+namespace {
+
+// One module of each shape, compared byte for byte: separators, BOM removal, ids, the splash's
+// style-markup-script order, base64 padding, and KLVR_CONFIG at the top of main.
+TEST(Content, DocumentIsAssembledExactly) {
+  Tree tree;
+  write_base(tree,
+             "early-theme     script  id=tallo-space-target  src/theme.js\n"
+             "style-main      style   src/a.css src/b.css\n"
+             "splash          script  style=src/splash.css  markup=src/splash.html  src/splash.js\n"
+             "data-quran      data    id=q  var=KLVR_QURAN  src/q.json\n"
+             "core            jsdata  @core\n"
+             "main            script  src/m1.js src/m2.js\n"
+             "klvr-v200-data  jsdata  src/v200.js\n");
+  tree.write("src/theme.js", "T();\n");
+  tree.write("src/a.css", "a{}\n");
+  tree.write("src/b.css",
+             "\xEF\xBB\xBF"
+             "b{}");
+  tree.write("src/splash.css", ".s{}\n");
+  tree.write("src/splash.html", "<div id=\"klvr-splash\"></div>");
+  tree.write("src/splash.js", "S();\n");
+  tree.write("src/q.json", "[1]");
+  tree.write("build/core.js", "C();");
+  tree.write("src/m1.js", "one();\n");
+  tree.write("src/m2.js",
+             "\xEF\xBB\xBF"
+             "two();");
+  tree.write("src/v200.js", "V();\n");
+
+  const Result r = run_bundle(tree, {"--file", "core=build/core.js"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.document,
+            "<!doctype html>\n"
+            "<html lang=\"ar\" dir=\"rtl\">\n"
+            "<head>\n"
+            "<!-- module: early-theme -->\n"
+            "<script id=\"tallo-space-target\">\n"
+            "T();\n"
+            "</script>\n"
+            "<link rel=\"stylesheet\" href=\"https://fonts.example/css\">\n"
+            "<!-- module: style-main -->\n"
+            "<style>\n"
+            "a{}\n"
+            "\n"
+            "b{}\n"
+            "</style>\n"
+            "</head>\n"
+            "<body>\n"
+            "<!-- module: splash -->\n"
+            "<style>\n"
+            ".s{}\n"
+            "</style>\n"
+            "<div id=\"klvr-splash\"></div>\n"
+            "<script>\n"
+            "S();\n"
+            "</script>\n"
+            "<div id=\"app\"></div>\n"
+            "<!-- module: data-quran -->\n"
+            "<script id=\"q\" src=\"data:text/javascript;base64,"
+            "dmFyIEtMVlJfUVVSQU4gPSBKU09OLnBhcnNlKCJbMV0iKTsK\"></script>\n"
+            "<!-- module: core -->\n"
+            "<script src=\"data:text/javascript;base64,QygpOw==\"></script>\n"
+            "<!-- module: main -->\n"
+            "<script>\n"
+            "var KLVR_CONFIG = Object.freeze({\"fontCss\":\"https://fonts.example/css\"});\n"
+            "one();\n"
+            "\n"
+            "two();\n"
+            "</script>\n"
+            "<!-- module: klvr-v200-data -->\n"
+            "<script src=\"data:text/javascript;base64,VigpOwo=\"></script>\n"
+            "</body>\n"
+            "</html>\n");
+}
+
+// Text of the only inline <script> element of `document`.
+std::string inline_script(const std::string& document) {
+  const std::size_t open = document.find("<script>\n");
+  const std::size_t close = document.rfind("</script>");
+  if (open == std::string::npos || close == std::string::npos) return "<no script>";
+  return document.substr(open + 9, close - open - 9);
+}
+
+struct ScriptCase {
+  const char* what;
+  const char* source;
+  const char* inlined;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.what; }
+
+class ScriptEscaping : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptEscaping, CannotEndTheElementEarly) {
+  Tree tree;
+  write_base(tree, "sw-register script a.js\n");
+  tree.write("a.js", GetParam().source);
+  const Result r = run_bundle(tree);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(inline_script(r.document), GetParam().inlined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, ScriptEscaping,
+    ::testing::Values(
+        ScriptCase{"end_tag", "s='</script>';", "s='<\\/script>';\n"},
+        ScriptCase{"end_tag_any_case", "s='</ScRiPt >'+'</SCRIPT';",
+                   "s='<\\/ScRiPt >'+'<\\/SCRIPT';\n"},
+        ScriptCase{"comment_open", "s='<!-- x -->';", "s='<\\!-- x -->';\n"},
+        ScriptCase{"one_after_another", "'<!--</script<!--'", "'<\\!--<\\/script<\\!--'\n"},
+        ScriptCase{"near_misses_unchanged", "a<b; '</scrip'; '<!-'; '</style>'; '< /script>'",
+                   "a<b; '</scrip'; '<!-'; '</style>'; '< /script>'\n"},
+        ScriptCase{"arabic_unchanged", "t='بِسْمِ اللَّهِ';\n", "t='بِسْمِ اللَّهِ';\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Markup and base64 scripts are not script text: they keep what inline scripts would escape.
+TEST(Content, MarkupAndDataScriptsAreNotEscaped) {
+  Tree tree;
+  write_base(tree,
+             "splash script markup=m.html s.js\n"
+             "core jsdata c.js\n");
+  tree.write("m.html", "<!-- splash --><div></div>\n");
+  tree.write("s.js", "1");
+  tree.write("c.js", "var s = '</script><!--';\n");
+  const Result r = run_bundle(tree);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.document.find("<!-- splash --><div></div>\n<script>"), std::string::npos);
+  EXPECT_EQ(data_sources(r.document), std::vector<std::string>{"var s = '</script><!--';\n"});
+}
+
+struct StyleCase {
+  const char* what;
+  const char* manifest;
+  const char* message;
+};
+
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.what; }
+
+class StyleRefused : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(StyleRefused, NamesTheFile) {
+  Tree tree;
+  write_base(tree, GetParam().manifest);
+  tree.write("ok.css", "a{}");
+  tree.write("bad.css", "a{}\nb{content:'</STYLE>'}");
+  tree.write("s.js", "1");
+  const Result r = run_bundle(tree);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, std::string("bundle: ") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, StyleRefused,
+    ::testing::Values(
+        StyleCase{"style_module", "style-main style ok.css bad.css\n",
+                  "module style-main: bad.css:2:12: contains </style, which would end the style "
+                  "element early"},
+        StyleCase{"splash_style", "splash script style=bad.css s.js\n",
+                  "module splash: bad.css:2:12: contains </style, which would end the style "
+                  "element early"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A data module's script gives back, through JSON.parse, exactly the text of its file.
+TEST(Content, DataModuleRoundTrip) {
+  const std::string json =
+      "{\n"
+      "\t\"quote\": \"he said \\\"peace\\\"\",\n"
+      "\t\"backslash\": \"C:\\\\dir\\\\\",\n"
+      "\t\"separators\": \"a\xE2\x80\xA8"
+      "b\xE2\x80\xA9"
+      "c\\u2028\",\n"
+      "\t\"tag\": \"</script><!-- -->\",\n"
+      "\t\"arabic\": \"بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ\",\n"
+      "\t\"values\": [0, -1.5e-3, true, false, null, {}]\r\n"
+      "}\n";
+  Tree tree;
+  write_base(tree, "data-quran data var=KLVR_QURAN q.json\n");
+  tree.write("q.json", "\xEF\xBB\xBF" + json);
+  const Result r = run_bundle(tree);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  const std::vector<std::string> sources = data_sources(r.document);
+  ASSERT_EQ(sources.size(), 1u);
+  const std::string& script = sources[0];
+  const std::string head = "var KLVR_QURAN = JSON.parse(";
+  const std::string tail = ");\n";
+  ASSERT_TRUE(script.starts_with(head) && script.ends_with(tail)) << script;
+  const std::string literal = script.substr(head.size(), script.size() - head.size() - tail.size());
+  EXPECT_EQ(js_literal_value(literal), json) << literal;
+}
+
+struct JsonCase {
+  const char* what;
+  std::string json;
+  const char* message;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.what; }
+
+class DataRefused : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(DataRefused, NamesTheFileAndPosition) {
+  Tree tree;
+  write_base(tree, "data-adhkar data var=KLVR_ADHKAR data/adhkar.json\n");
+  tree.write("data/adhkar.json", GetParam().json);
+  const Result r = run_bundle(tree);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, std::string("bundle: module data-adhkar: data/adhkar.json:") +
+                       GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, DataRefused,
+    ::testing::Values(
+        JsonCase{"empty", "", "1:1: invalid JSON: expected a value, found the end of the file"},
+        JsonCase{"trailing_comma", "[1,\n 2,\n]", "3:1: invalid JSON: expected a value"},
+        JsonCase{"object_trailing_comma", "{\"a\":1,}", "1:8: invalid JSON: expected a string key"},
+        JsonCase{"missing_colon", "{\"a\" 1}", "1:6: invalid JSON: expected ':'"},
+        JsonCase{"missing_comma", "[1 2]", "1:4: invalid JSON: expected ',' or ']'"},
+        JsonCase{"single_quotes", "['a']", "1:2: invalid JSON: expected a value"},
+        JsonCase{"leading_zero", "[01]", "1:2: invalid JSON: leading zero in a number"},
+        JsonCase{"bare_point", "[1.]", "1:4: invalid JSON: expected a digit after '.'"},
+        JsonCase{"empty_exponent", "[1e]", "1:4: invalid JSON: expected a digit in the exponent"},
+        JsonCase{"lone_minus", "-", "1:2: invalid JSON: expected a digit"},
+        JsonCase{"nan", "NaN", "1:1: invalid JSON: expected a value"},
+        JsonCase{"bad_literal", "[tru]", "1:2: invalid JSON: expected a value"},
+        JsonCase{"unterminated_string", "[\"abc", "1:2: invalid JSON: unterminated string"},
+        JsonCase{"raw_newline_in_string", "[\"a\nb\"]",
+                 "1:4: invalid JSON: control character in a string (write it as an escape)"},
+        JsonCase{"bad_escape", "[\"\\x41\"]", "1:3: invalid JSON: invalid escape in a string"},
+        JsonCase{"bad_unicode_escape", "[\"\\u12G4\"]",
+                 "1:3: invalid JSON: \\u must be followed by four hex digits"},
+        JsonCase{"two_values", "{} {}", "1:4: invalid JSON: unexpected text after the value"},
+        JsonCase{"comment", "// note\n{}", "1:1: invalid JSON: expected a value"},
+        JsonCase{"column_counts_characters", "[\"é\", x]", "1:7: invalid JSON: expected a value"},
+        JsonCase{"invalid_utf8", "[\"\xC3\x28\"]", "1:3: not valid UTF-8"},
+        JsonCase{"overlong_utf8", "[\"\xE0\x80\xAF\"]", "1:3: not valid UTF-8"},
+        JsonCase{"surrogate_in_utf8", "[\"\xED\xA0\x80\"]", "1:3: not valid UTF-8"},
+        JsonCase{"too_deep", std::string(600, '[') + std::string(600, ']'),
+                 "1:514: invalid JSON: nested too deeply"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Valid JSON that a strict scanner might wrongly refuse.
+TEST(Content, DataAcceptsEveryJsonValue) {
+  const std::vector<std::string> valid = {
+      "0",
+      "-0",
+      "1.5E+3",
+      "\"\"",
+      "true",
+      "null",
+      " \r\n\t[] ",
+      "{}",
+      "[\"\\/\\b\\f\\n\\r\\t\\\"\\\\\\u00e9\\uD83D\\uDE00\"]",
+      "[\"\\ud800\"]",  // a lone surrogate escape is valid JSON (JSON.parse accepts it)
+      "{\"a\":{\"b\":[1,{\"c\":null}]}}",
+      std::string(500, '[') + std::string(500, ']')};
+  for (const std::string& json : valid) {
+    SCOPED_TRACE(json.substr(0, 40));
+    Tree tree;
+    write_base(tree, "data-qcf data var=KLVR_QCF q.json\n");
+    tree.write("q.json", json);
+    const Result r = run_bundle(tree);
+    EXPECT_EQ(r.code, 0) << r.err;
+  }
+}
+
+// Configuration values reach the skeleton escaped for an attribute, and main's first line as
+// JSON that cannot close the script element.
+TEST(Content, ConfigReachesSkeletonAndMain) {
+  Tree tree;
+  write_base(tree, "main script m.js\nsw-register script s.js\n");
+  tree.write("app/config.json",
+             "{\"fontCss\": \"https://f.example/css?a=1&b=\\\"2\\\"<'>\\u0041\",\n"
+             " \"pushBase\": \"</script><!--\"}");
+  tree.write("m.js", "init();\n");
+  tree.write("s.js", "reg();\n");
+  const Result r = run_bundle(tree);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.document.find("href=\"https://f.example/css?a=1&amp;b=&quot;2&quot;&lt;&#39;&gt;A\""),
+            std::string::npos);
+  EXPECT_NE(r.document.find("<!-- module: main -->\n<script>\n"
+                            "var KLVR_CONFIG = Object.freeze({"
+                            "\"fontCss\":\"https://f.example/css?a=1&b=\\\"2\\\"\\u003c'>A\","
+                            "\"pushBase\":\"\\u003c/script>\\u003c!--\"});\n"
+                            "init();\n</script>"),
+            std::string::npos)
+      << r.document;
+  EXPECT_EQ(r.document.find("KLVR_CONFIG"), r.document.rfind("KLVR_CONFIG")) << "only in main";
+}
+
+struct ConfigCase {
+  const char* what;
+  const char* config;
+  const char* message;
+};
+
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.what; }
+
+class ConfigRefused : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigRefused, NamesTheFile) {
+  Tree tree;
+  write_base(tree, "main script m.js\n");
+  tree.write("m.js", "1");
+  tree.write("app/config.json", GetParam().config);
+  const Result r = run_bundle(tree);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, std::string("bundle: app/config.json:") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, ConfigRefused,
+    ::testing::Values(ConfigCase{"array", "[]",
+                                 "1:1: invalid JSON: expected an object of string values"},
+                      ConfigCase{"number_value", "{\"fontCss\": 1}",
+                                 "1:13: invalid JSON: the value of \"fontCss\" must be a string"},
+                      ConfigCase{"nested_object", "{\"a\": {\"b\": \"c\"}}",
+                                 "1:7: invalid JSON: the value of \"a\" must be a string"},
+                      ConfigCase{"repeated_key", "{\"a\": \"x\",\n \"a\": \"y\"}",
+                                 "2:2: invalid JSON: key \"a\" appears twice"},
+                      ConfigCase{"trailing_text", "{\"a\": \"x\"} x",
+                                 "1:12: invalid JSON: unexpected text after the value"},
+                      ConfigCase{"unpaired_surrogate", "{\"a\": \"\\ud800\"}",
+                                 "1:8: invalid JSON: unpaired surrogate escape"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// @name files: given on the command line, relative to the root or absolute, usable as a module
+// file and as the file of an option.
+TEST(Content, NamedFilesResolve) {
+  Tree tree, elsewhere;
+  write_base(tree,
+             "splash script markup=@splash s.js\n"
+             "core jsdata @core\n"
+             "main script m.js @extra\n");
+  tree.write("s.js", "1");
+  tree.write("m.js", "m();");
+  tree.write("gen/splash.html", "<p>generated</p>\n");
+  tree.write("gen/extra.js", "extra();");
+  elsewhere.write("kelvara-core.js", "Module();");
+  const Result r =
+      run_bundle(tree, {"--file", "core=" + (elsewhere.root() / "kelvara-core.js").string(),
+                        "--file", "splash=gen/splash.html", "--file", "extra=gen/extra.js"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(data_sources(r.document), std::vector<std::string>{"Module();"});
+  EXPECT_NE(r.document.find("<p>generated</p>\n<script>"), std::string::npos);
+  EXPECT_NE(r.document.find("m();\nextra();\n</script>"), std::string::npos);
+}
+
+struct MissingCase {
+  const char* what;
+  const char* manifest;
+  std::vector<std::string> extra;
+  const char* message;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.what; }
+
+class MissingFile : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingFile, NamesModuleAndFile) {
+  Tree tree;
+  write_base(tree, GetParam().manifest);
+  tree.write("src/ok.js", "1");
+  tree.write("src/ok.css", "a{}");
+  tree.write("src/latin1.js", "s='caf\xE9';");
+  const Result r = run_bundle(tree, GetParam().extra);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, std::string("bundle: ") + GetParam().message + "\n");
+  EXPECT_FALSE(tree.exists("dist/index.html"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, MissingFile,
+    ::testing::Values(
+        MissingCase{"script_file",
+                    "main script src/ok.js src/util.js\n",
+                    {},
+                    "module main: src/util.js: file not found"},
+        MissingCase{"style_file",
+                    "style-layer style src/layer.css\n",
+                    {},
+                    "module style-layer: src/layer.css: file not found"},
+        MissingCase{"style_option",
+                    "splash script style=src/splash.css src/ok.js\n",
+                    {},
+                    "module splash: src/splash.css: file not found"},
+        MissingCase{"markup_option",
+                    "splash script markup=src/splash.html src/ok.js\n",
+                    {},
+                    "module splash: src/splash.html: file not found"},
+        MissingCase{"data_file",
+                    "data-quran data var=Q data/quran.json\n",
+                    {},
+                    "module data-quran: data/quran.json: file not found"},
+        MissingCase{"folder", "main script src\n", {}, "module main: src: is a folder, not a file"},
+        MissingCase{"unknown_at_name",
+                    "core jsdata @core\n",
+                    {},
+                    "module core: unknown file @core (give it with --file core=PATH)"},
+        MissingCase{"at_name_missing",
+                    "core jsdata @core\n",
+                    {"--file", "core=build/wasm/core.js"},
+                    "module core: @core (build/wasm/core.js): file not found"},
+        MissingCase{"not_utf8",
+                    "main script src/ok.js src/latin1.js\n",
+                    {},
+                    "module main: src/latin1.js:1:7: not valid UTF-8"},
+        MissingCase{"skeleton",
+                    "main script src/ok.js\n",
+                    {"--skeleton", "app/nope.html"},
+                    "app/nope.html: file not found"},
+        MissingCase{"config",
+                    "main script src/ok.js\n",
+                    {"--config", "app/nope.json"},
+                    "app/nope.json: file not found"},
+        MissingCase{
+            "module_list", "", {"--modules", "app/nope.txt"}, "app/nope.txt: file not found"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Content, FileThatCannotBeExaminedIsNamed) {
+  Tree tree;
+  write_base(tree, "main script src/loop.js\n");
+  fs::create_directories(tree.root() / "src");
+  fs::create_symlink("loop.js", tree.root() / "src/loop.js");  // points at itself
+  const Result r = run_bundle(tree);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.starts_with("bundle: module main: src/loop.js: cannot be read (")) << r.err;
+}
+
+TEST(Content, UnreadableFileIsNamed) {
+  Tree tree;
+  write_base(tree, "main script src/secret.js\n");
+  tree.write("src/secret.js", "1");
+  fs::permissions(tree.root() / "src/secret.js", fs::perms::none);
+  if (std::ifstream(tree.root() / "src/secret.js")) {
+    GTEST_SKIP() << "permissions do not stop this user from reading";
+  }
+  const Result r = run_bundle(tree);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "bundle: module main: src/secret.js: cannot be read\n");
+}
+
+}  // namespace
+}  // namespace kelvara::bundle::testing

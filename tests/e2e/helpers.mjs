@@ -1,0 +1,229 @@
+// Browser-test harness: Debian's Chromium through playwright-core, the built document from a file:
+// URL or a localhost server, the page clock under test control, and the fixture server in place of
+// every outside service. Nothing a page asks for leaves the machine.
+import { after, before } from 'node:test';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serveDir } from '../../tools/serve/serve.mjs';
+import { FIXTURE_ORIGIN, startFixtureServer } from '../fixtures/server.mjs';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+// The document built against the fixture server (KLVR_TEST_DIST points at another build of it).
+export const TEST_DIST = path.resolve(ROOT, process.env.KLVR_TEST_DIST || 'build/test-dist');
+export const TEST_DOC = path.join(TEST_DIST, 'index.html');
+// A fixed, ordinary moment for pages whose clock the test controls.
+export const T0 = Date.UTC(2025, 2, 21, 9, 0, 0);
+
+export const CHROMIUM_ARGS = [
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+export function findChromium() {
+  if (process.env.CHROMIUM_PATH) return process.env.CHROMIUM_PATH;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir, name);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch { /* not here */ }
+    }
+  }
+  throw new Error('chromium not found on PATH (install the Debian package "chromium")');
+}
+
+export function launchBrowser() {
+  return chromium.launch({ executablePath: findChromium(), args: CHROMIUM_ARGS });
+}
+
+// Whether a request may go out: local files, inline data and this machine only.
+export function isLocal(url) {
+  if (url.startsWith('file:') || url.startsWith('data:') || url.startsWith('blob:')) return true;
+  try {
+    const { hostname } = new URL(url);
+    return hostname === '127.0.0.1' || hostname === 'localhost' || hostname === '[::1]';
+  } catch {
+    return false;
+  }
+}
+
+// Per test file: one browser and one fixture server on a free port. The document addresses the
+// fixture server at FIXTURE_ORIGIN; each context's route forwards those requests to this file's own
+// server, so test files running in parallel processes never share a port or each other's records.
+export function useBrowser() {
+  const env = { browser: null, fixtures: null, contexts: new Set() };
+  before(async () => {
+    if (!fs.existsSync(TEST_DOC)) {
+      throw new Error(`${path.relative(ROOT, TEST_DOC)} is not built (run ./kelvara build first)`);
+    }
+    env.fixtures = await startFixtureServer({ origin: FIXTURE_ORIGIN });
+    env.browser = await launchBrowser();
+  });
+  after(async () => {
+    for (const c of env.contexts) await c.close().catch(() => {});
+    if (env.browser) await env.browser.close();
+    if (env.fixtures) await env.fixtures.close();
+  });
+
+  // A fresh context (own storage, own clock) with one page. Options:
+  //   settings: object written as klvr:settings before the document runs (storage: more raw keys)
+  //   clock: false to keep real time; otherwise the clock is installed and paused at `clock` (or T0),
+  //          and the page's timers run only by page.clock.runFor / fastForward. The fake clock's
+  //          `performance` does not record marks: use clock: false to read performance marks.
+  //   reducedMotion: 'reduce' | 'no-preference'; init: extra init scripts [fn, arg] or fn
+  //   contextOptions: passed to browser.newContext
+  env.newPage = async (opts = {}) => {
+    const context = await env.browser.newContext({ viewport: { width: 390, height: 844 }, ...opts.contextOptions });
+    env.contexts.add(context);
+    const blocked = [];
+    await context.route('**/*', (route) => {
+      const url = route.request().url();
+      if (url.startsWith(FIXTURE_ORIGIN + '/')) {
+        return route.continue({ url: fixtureUrl(env.fixtures, url) });
+      }
+      if (isLocal(url)) return route.continue();
+      blocked.push(url);
+      return route.abort('blockedbyclient');
+    });
+    const storage = { ...(opts.storage || {}) };
+    if (opts.settings !== undefined) {
+      storage['klvr:settings'] = typeof opts.settings === 'string' ? opts.settings : JSON.stringify(opts.settings);
+    }
+    if (Object.keys(storage).length) await seedStorage(context, storage);
+    for (const item of opts.init || []) {
+      if (Array.isArray(item)) await context.addInitScript(item[0], item[1]);
+      else await context.addInitScript(item);
+    }
+    const page = await context.newPage();
+    const log = watch(page);
+    log.blocked = blocked;
+    if (opts.reducedMotion) await page.emulateMedia({ reducedMotion: opts.reducedMotion });
+    if (opts.clock !== false) {
+      const at = typeof opts.clock === 'number' ? opts.clock : T0;
+      await page.clock.install({ time: at });
+      await page.clock.pauseAt(at);
+    }
+    return { context, page, log };
+  };
+  return env;
+}
+
+// Rewrites a FIXTURE_ORIGIN address to the listening port of this file's fixture server.
+function fixtureUrl(fixtures, url) {
+  return `http://127.0.0.1:${fixtures.port}` + url.slice(FIXTURE_ORIGIN.length);
+}
+
+// Writes localStorage entries before any script of the first document runs; later loads of the same
+// context (reloads) keep whatever the page stored.
+export async function seedStorage(context, entries) {
+  await context.addInitScript((e) => {
+    try {
+      if (sessionStorage.getItem('__klvr_seeded')) return;
+      sessionStorage.setItem('__klvr_seeded', '1');
+      for (const [k, v] of Object.entries(e)) localStorage.setItem(k, v);
+    } catch { /* storage unavailable on this page */ }
+  }, entries);
+}
+
+// What the browser itself logs about the fixture fonts (a missing file, a body that is not a font).
+const BROWSER_NOISE = /^(Failed to load resource|Failed to decode downloaded font|OTS parsing error)/;
+
+// Console messages and uncaught errors of one page; appWarnings/appErrors leave out the browser's
+// own resource messages.
+export function watch(page) {
+  const log = { console: [], warnings: [], errors: [], pageErrors: [] };
+  log.appWarnings = () => log.warnings.filter((t) => !BROWSER_NOISE.test(t));
+  log.appErrors = () => log.errors.filter((t) => !BROWSER_NOISE.test(t));
+  page.on('console', (m) => {
+    const entry = { type: m.type(), text: m.text() };
+    log.console.push(entry);
+    if (m.type() === 'warning') log.warnings.push(entry.text);
+    if (m.type() === 'error') log.errors.push(entry.text);
+  });
+  page.on('pageerror', (e) => log.pageErrors.push(String(e && e.stack ? e.stack : e)));
+  return log;
+}
+
+export function fileUrl(file = TEST_DOC, hash = '') {
+  const u = pathToFileURL(file).href;
+  return hash ? u + (hash.startsWith('#') ? hash : '#' + hash) : u;
+}
+
+// Opens the document (or another file) from a file: URL, as the launcher does; waits for the load event.
+export async function openFile(page, hash = '', file = TEST_DOC) {
+  await page.goto(fileUrl(file, hash), { waitUntil: 'load' });
+  return page;
+}
+
+// Runs the paused page clock past the splash (it is gone after 4.5 s whatever happens).
+export async function pastSplash(page) {
+  await page.clock.runFor(4500);
+}
+
+// Serves a built folder (the test build by default) on a free localhost port.
+export async function startStatic(dir = TEST_DIST) {
+  const { server, url } = await serveDir(dir, 0);
+  return { server, url, close: () => new Promise((r) => server.close(() => r())) };
+}
+
+// The document bundler, wherever the native build put it (KLVR_BUNDLE names it explicitly).
+export function findBundler() {
+  if (process.env.KLVR_BUNDLE) return process.env.KLVR_BUNDLE;
+  const isExe = (p) => {
+    try {
+      return fs.statSync(p).isFile() && (fs.accessSync(p, fs.constants.X_OK), true);
+    } catch {
+      return false;
+    }
+  };
+  const known = ['build/native/tools/bin/bundle', 'build/native/tools/bundle', 'build/bin/bundle'];
+  for (const rel of known) if (isExe(path.join(ROOT, rel))) return path.join(ROOT, rel);
+  // Elsewhere in the native build tree.
+  const stack = [path.join(ROOT, 'build/native')];
+  while (stack.length) {
+    const dir = stack.pop();
+    let entries = [];
+    try {
+      entries = fs.readdirSync(dir, { withFileTypes: true });
+    } catch { /* unreadable or absent */ }
+    for (const e of entries) {
+      const p = path.join(dir, e.name);
+      if (e.isDirectory() && e.name !== 'CMakeFiles') stack.push(p);
+      else if (e.name === 'bundle' && isExe(p)) return p;
+    }
+  }
+  return null;
+}
+
+// Builds a variant of the test document from a changed module list. `edit(lines)` gets the lines of
+// app/modules.txt and returns the new ones; `files` are written into a temporary folder first (their
+// paths in the list are written {tmp}/NAME). Returns { file, remove }: the variant's index.html
+// (companion files beside it) and a function that deletes the temporary folder.
+export function bundleVariant({ edit, files = {} }) {
+  const bundler = findBundler();
+  if (!bundler) throw new Error('the document bundler is not built (run ./kelvara build first)');
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'klvr-variant-'));
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(tmp, name), text);
+  const lines = fs.readFileSync(path.join(ROOT, 'app/modules.txt'), 'utf8').split('\n');
+  const manifest = edit(lines).map((l) => l.replaceAll('{tmp}', tmp)).join('\n');
+  fs.writeFileSync(path.join(tmp, 'modules.txt'), manifest);
+  const out = path.join(tmp, 'dist');
+  fs.mkdirSync(out);
+  execFileSync(bundler, [
+    '--root', ROOT,
+    '--skeleton', 'app/index.html',
+    '--modules', path.join(tmp, 'modules.txt'),
+    '--config', 'app/config/test.json',
+    '--file', 'core=' + path.join(ROOT, 'build/wasm/core/kelvara-core.js'),
+    '--out', path.join(out, 'index.html'),
+  ], { stdio: ['ignore', 'pipe', 'pipe'] });
+  fs.cpSync(path.join(ROOT, 'app/static'), out, { recursive: true });
+  return { file: path.join(out, 'index.html'), remove: () => fs.rmSync(tmp, { recursive: true, force: true }) };
+}

@@ -1,0 +1,422 @@
+// Assembles the single self-contained document from the skeleton, the module list, the module
+// files and the service configuration; writes it atomically; and the command-line front end.
+#include "kelvara/bundle/bundle.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "kelvara/bundle/error.hpp"
+#include "kelvara/bundle/json.hpp"
+#include "kelvara/bundle/manifest.hpp"
+#include "kelvara/bundle/text.hpp"
+
+namespace kelvara::bundle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kSlotOpen = "<!--@slot";
+constexpr std::string_view kCommentClose = "-->";
+
+// What every input is read against: where relative paths start, the files given by name, and
+// the build machine's paths that must never reach the document.
+struct Context {
+  fs::path root;
+  std::map<std::string, fs::path, std::less<>> named;
+  std::vector<std::string> machine_paths;
+
+  fs::path resolve(const fs::path& p) const { return p.is_absolute() ? p : root / p; }
+
+  // A path as it appears in messages: relative to the root when it lies inside it.
+  std::string shown(const fs::path& given) const {
+    if (!given.is_absolute()) return given.generic_string();
+    const fs::path rel = given.lexically_normal().lexically_relative(root);
+    if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+    return given.generic_string();
+  }
+};
+
+// An input file: the bytes without a leading BOM, checked to be UTF-8 and free of machine paths.
+std::string read_input(const Context& ctx, const fs::path& full, const std::string& shown) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(full, ec);
+  if (st.type() == fs::file_type::not_found) throw Error(shown + ": file not found");
+  if (ec) throw Error(shown + ": cannot be read (" + ec.message() + ")");
+  if (fs::is_directory(st)) throw Error(shown + ": is a folder, not a file");
+  std::ifstream in(full, std::ios::binary);
+  if (!in) throw Error(shown + ": cannot be read");
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) throw Error(shown + ": cannot be read");
+  std::string text = std::move(buffer).str();
+  if (text.starts_with(kBom)) text.erase(0, kBom.size());
+  if (const std::size_t bad = find_invalid_utf8(text); bad != std::string::npos) {
+    throw Error(shown + ":" + line_column(text, bad) + ": not valid UTF-8");
+  }
+  for (const std::string& machine : ctx.machine_paths) {
+    if (const std::size_t at = text.find(machine); at != std::string::npos) {
+      throw Error(shown + ":" + line_column(text, at) +
+                  ": contains the build folder's absolute path, which must not reach the document");
+    }
+  }
+  return text;
+}
+
+struct Loaded {
+  std::string text;
+  std::string shown;
+};
+
+Loaded load_ref(const Context& ctx, const Module& m, const FileRef& ref) {
+  const std::string in = "module " + m.name + ": ";
+  if (!ref.is_named()) {
+    try {
+      return {read_input(ctx, ctx.resolve(ref.token), ref.token), ref.token};
+    } catch (const Error& e) {
+      throw Error(in + e.what());
+    }
+  }
+  const auto it = ctx.named.find(ref.name());
+  if (it == ctx.named.end()) {
+    throw Error(in + "unknown file " + ref.token + " (give it with --file " +
+                std::string(ref.name()) + "=PATH)");
+  }
+  const std::string shown = ref.token + " (" + ctx.shown(it->second) + ")";
+  try {
+    return {read_input(ctx, ctx.resolve(it->second), shown), shown};
+  } catch (const Error& e) {
+    throw Error(in + e.what());
+  }
+}
+
+void ensure_newline(std::string& s) {
+  if (!s.empty() && s.back() != '\n') s += '\n';
+}
+
+std::string id_attribute(const Module& m) {
+  return m.id.empty() ? std::string() : " id=\"" + html_attr_escape(m.id) + "\"";
+}
+
+// Style text may stand inside <style> as it is, unless it would close the element early.
+void check_style(const Module& m, const Loaded& css) {
+  if (const std::size_t at = find_ascii_ci(css.text, "</style"); at != std::string::npos) {
+    throw Error("module " + m.name + ": " + css.shown + ":" + line_column(css.text, at) +
+                ": contains </style, which would end the style element early");
+  }
+}
+
+std::string style_element(const std::string& attributes, std::string css) {
+  ensure_newline(css);
+  return "<style" + attributes + ">\n" + css + "</style>";
+}
+
+std::string data_script(const std::string& attributes, std::string_view source) {
+  return "<script" + attributes + " src=\"data:text/javascript;base64," + base64_encode(source) +
+         "\"></script>";
+}
+
+// One module as it stands in the document: its marker comment, then its elements.
+std::string render_module(const Context& ctx, const Module& m, const std::string& config_json) {
+  std::string block = "<!-- module: " + m.name + " -->\n";
+  if (m.style) {
+    const Loaded css = load_ref(ctx, m, *m.style);
+    check_style(m, css);
+    block += style_element("", css.text) + "\n";
+  }
+  if (m.markup) {
+    std::string html = load_ref(ctx, m, *m.markup).text;
+    ensure_newline(html);
+    block += html;
+  }
+
+  std::vector<Loaded> files;
+  for (const FileRef& ref : m.files) files.push_back(load_ref(ctx, m, ref));
+  const auto joined = [&files](std::string text) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (i > 0) text += '\n';
+      text += files[i].text;
+    }
+    return text;
+  };
+  const std::string attributes = id_attribute(m);
+
+  switch (m.kind) {
+    case Kind::Script: {
+      std::string prologue;
+      if (m.name == "main") {
+        prologue = "var KLVR_CONFIG = Object.freeze(" + config_json + ");\n";
+      }
+      std::string js = escape_inline_script(joined(prologue));
+      ensure_newline(js);
+      block += "<script" + attributes + ">\n" + js + "</script>";
+      break;
+    }
+    case Kind::Style:
+      for (const Loaded& css : files) check_style(m, css);
+      block += style_element(attributes, joined(""));
+      break;
+    case Kind::Data: {
+      const Loaded& json = files.front();
+      validate_json(json.text, "module " + m.name + ": " + json.shown);
+      block += data_script(
+          attributes, "var " + m.var + " = JSON.parse(" + js_string_literal(json.text) + ");\n");
+      break;
+    }
+    case Kind::JsData:
+      block += data_script(attributes, files.front().text);
+      break;
+  }
+  return block;
+}
+
+// The skeleton cut at its slot markers: text[i] comes before slot i, text[kSlotCount] after the
+// last. Placeholders in the text are already replaced.
+struct Skeleton {
+  std::array<std::string, kSlotCount + 1> text;
+};
+
+std::string fill_placeholders(std::string_view whole, std::size_t from, std::size_t to,
+                              const StringObject& config, const std::string& shown,
+                              const std::string& config_shown) {
+  std::string out;
+  std::size_t i = from;
+  while (i < to) {
+    const std::size_t open = whole.find("{{", i);
+    if (open == std::string_view::npos || open >= to) {
+      out.append(whole.substr(i, to - i));
+      break;
+    }
+    out.append(whole.substr(i, open - i));
+    const std::string at = shown + ":" + std::to_string(line_of(whole, open)) + ": ";
+    std::size_t k = open + 2;
+    while (k < to && (std::isalnum(static_cast<unsigned char>(whole[k])) || whole[k] == '_' ||
+                      whole[k] == '-' || whole[k] == '.'))
+      ++k;
+    if (k == open + 2 || whole.substr(k, 2) != "}}" || k + 2 > to) {
+      throw Error(at + "malformed placeholder (expected {{key}})");
+    }
+    const std::string_view key = whole.substr(open + 2, k - open - 2);
+    const auto found = std::find_if(config.begin(), config.end(),
+                                    [&](const auto& entry) { return entry.first == key; });
+    if (found == config.end()) {
+      throw Error(at + "unknown placeholder {{" + std::string(key) + "}} (not a key of " +
+                  config_shown + ")");
+    }
+    out += html_attr_escape(found->second);
+    i = k + 2;
+  }
+  return out;
+}
+
+Skeleton cut_skeleton(std::string_view whole, const StringObject& config, const std::string& shown,
+                      const std::string& config_shown) {
+  std::array<std::optional<std::size_t>, kSlotCount> marker_at;  // offset of each slot's marker
+  std::array<std::size_t, kSlotCount> marker_end{};
+  for (std::size_t i = whole.find(kSlotOpen); i != std::string_view::npos;
+       i = whole.find(kSlotOpen, i + 1)) {
+    const std::string at = shown + ":" + std::to_string(line_of(whole, i)) + ": ";
+    const std::size_t close = whole.find(kCommentClose, i);
+    const std::string_view inner =
+        close == std::string_view::npos
+            ? std::string_view()
+            : whole.substr(i + kSlotOpen.size(), close - i - kSlotOpen.size());
+    if (inner.size() < 2 || inner[0] != ' ') {
+      throw Error(at + "malformed slot marker (expected <!--@slot NAME-->)");
+    }
+    const std::optional<Slot> slot = slot_from_name(inner.substr(1));
+    if (!slot) throw Error(at + "unknown slot " + std::string(inner.substr(1)));
+    const auto s = static_cast<std::size_t>(*slot);
+    if (marker_at[s]) {
+      throw Error(at + "slot marker <!--@slot " + std::string(slot_name(*slot)) +
+                  "--> appears more than once (first on line " +
+                  std::to_string(line_of(whole, *marker_at[s])) + ")");
+    }
+    marker_at[s] = i;
+    marker_end[s] = close + kCommentClose.size();
+  }
+  for (std::size_t s = 0; s < kSlotCount; ++s) {
+    const std::string marker = "<!--@slot " + std::string(slot_name(static_cast<Slot>(s))) + "-->";
+    if (!marker_at[s]) throw Error(shown + ": slot marker " + marker + " is missing");
+    if (s > 0 && *marker_at[s] < *marker_at[s - 1]) {
+      throw Error(shown + ":" + std::to_string(line_of(whole, *marker_at[s])) + ": slot marker " +
+                  marker + " must come after <!--@slot " +
+                  std::string(slot_name(static_cast<Slot>(s - 1))) + "-->");
+    }
+  }
+  Skeleton skeleton;
+  std::size_t from = 0;
+  for (std::size_t s = 0; s <= kSlotCount; ++s) {
+    const std::size_t to = s < kSlotCount ? *marker_at[s] : whole.size();
+    skeleton.text[s] = fill_placeholders(whole, from, to, config, shown, config_shown);
+    if (s < kSlotCount) from = marker_end[s];
+  }
+  return skeleton;
+}
+
+Context make_context(const Options& options) {
+  Context ctx;
+  std::error_code ec;
+  ctx.root = fs::absolute(options.root, ec).lexically_normal();
+  if (ec) throw Error(options.root.generic_string() + ": cannot resolve the root folder");
+  if (!fs::is_directory(ctx.root, ec)) {
+    throw Error(options.root.generic_string() + ": root folder not found");
+  }
+  // "/work/app/" and "/work/app" name the same folder; compare without the trailing separator.
+  std::string root_text = ctx.root.generic_string();
+  while (root_text.size() > 1 && root_text.back() == '/') root_text.pop_back();
+  ctx.root = root_text;
+  if (root_text.size() > 1) ctx.machine_paths.push_back(root_text);
+  const fs::path real = fs::canonical(ctx.root, ec);
+  if (!ec && real.generic_string() != root_text && real.generic_string().size() > 1) {
+    ctx.machine_paths.push_back(real.generic_string());
+  }
+  for (const auto& [name, path] : options.files) {
+    if (!ctx.named.emplace(name, path).second) throw Error("--file " + name + " is given twice");
+  }
+  return ctx;
+}
+
+}  // namespace
+
+std::string build_document(const Options& options) {
+  const Context ctx = make_context(options);
+
+  const std::string modules_shown = options.modules.generic_string();
+  const std::vector<Module> modules =
+      parse_manifest(read_input(ctx, ctx.resolve(options.modules), modules_shown), modules_shown);
+
+  const std::string config_shown = options.config.generic_string();
+  const StringObject config =
+      read_string_object(read_input(ctx, ctx.resolve(options.config), config_shown), config_shown);
+  const std::string config_json = serialize_string_object(config);
+
+  const std::string skeleton_shown = options.skeleton.generic_string();
+  const Skeleton skeleton =
+      cut_skeleton(read_input(ctx, ctx.resolve(options.skeleton), skeleton_shown), config,
+                   skeleton_shown, config_shown);
+
+  std::array<std::string, kSlotCount> slots;
+  for (const Module& m : modules) {
+    std::string& slot = slots[static_cast<std::size_t>(m.slot)];
+    if (!slot.empty()) slot += '\n';
+    slot += render_module(ctx, m, config_json);
+  }
+
+  std::string document;
+  for (std::size_t s = 0; s < kSlotCount; ++s) document += skeleton.text[s] + slots[s];
+  document += skeleton.text[kSlotCount];
+  return document;
+}
+
+void write_file_atomically(const fs::path& out, const std::string& bytes,
+                           const std::string& shown_as) {
+  const std::string shown = shown_as.empty() ? out.generic_string() : shown_as;
+  std::error_code ec;
+  if (out.has_parent_path()) {
+    fs::create_directories(out.parent_path(), ec);
+    if (ec) throw Error(shown + ": cannot create its folder (" + ec.message() + ")");
+  }
+  fs::path temp = out;
+  temp += ".tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file) file.close();
+    if (!file) {
+      fs::remove(temp, ec);
+      throw Error(shown + ": cannot be written");
+    }
+  }
+  fs::rename(temp, out, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw Error(shown + ": cannot be written (" + ec.message() + ")");
+  }
+}
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: bundle --root DIR --skeleton FILE --modules FILE --config FILE\n"
+    "              [--file NAME=PATH]... --out FILE\n"
+    "Assembles the single-file document. Relative paths are taken from --root (default: the\n"
+    "current folder); a module file written @NAME in the module list is the PATH of --file NAME.\n";
+
+Options parse_args(const std::vector<std::string>& args, bool& help) {
+  Options options;
+  bool have_skeleton = false, have_modules = false, have_config = false, have_out = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return options;
+    }
+    const bool takes_value = arg == "--root" || arg == "--skeleton" || arg == "--modules" ||
+                             arg == "--config" || arg == "--file" || arg == "--out";
+    if (!takes_value) throw Error("unknown argument " + arg + " (see --help)");
+    if (i + 1 >= args.size() || args[i + 1].empty())
+      throw Error("option " + arg + " needs a value");
+    const std::string& value = args[++i];
+    if (arg == "--root") {
+      options.root = value;
+    } else if (arg == "--skeleton") {
+      options.skeleton = value, have_skeleton = true;
+    } else if (arg == "--modules") {
+      options.modules = value, have_modules = true;
+    } else if (arg == "--config") {
+      options.config = value, have_config = true;
+    } else if (arg == "--out") {
+      options.out = value, have_out = true;
+    } else {  // --file
+      const std::size_t eq = value.find('=');
+      if (eq == 0 || eq == std::string::npos || eq + 1 == value.size()) {
+        throw Error("--file " + value + ": expected NAME=PATH");
+      }
+      options.files.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    }
+  }
+  if (!have_skeleton) throw Error("missing --skeleton (see --help)");
+  if (!have_modules) throw Error("missing --modules (see --help)");
+  if (!have_config) throw Error("missing --config (see --help)");
+  if (!have_out) throw Error("missing --out (see --help)");
+  return options;
+}
+
+// Messages are printed as one line.
+std::string one_line(std::string message) {
+  for (char& c : message) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return message;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    bool help = false;
+    const Options options = parse_args(args, help);
+    if (help) {
+      out << kUsage;
+      return 0;
+    }
+    const std::string document = build_document(options);
+    const fs::path target = options.out.is_absolute() ? options.out : options.root / options.out;
+    write_file_atomically(target, document, options.out.generic_string());
+    return 0;
+  } catch (const std::exception& e) {
+    err << "bundle: " << one_line(e.what()) << '\n';
+    return 1;
+  }
+}
+
+}  // namespace kelvara::bundle
