@@ -28,14 +28,23 @@ String<Char> join(const String<Char>& folder, std::string_view name, Flavor flav
   return path;
 }
 
-// Windows: "file:///" + path, backslashes after the prefix turned into
-// slashes, nothing else touched (blanks and non-ASCII letters stay).
+// Windows: "file:///" + path, backslashes turned into slashes; blanks and
+// non-ASCII letters stay. "%" and "#", which Windows allows in folder names,
+// are encoded: left as they are they would make the browser open another file
+// (or read the rest of the path as the page's fragment).
 template <class Char>
 String<Char> windows_url(const String<Char>& path) {
-  const std::string_view prefix = "file:///";
-  String<Char> url = widen<Char>(prefix) + path;
-  for (std::size_t i = prefix.size(); i < url.size(); ++i) {
-    if (url[i] == static_cast<Char>('\\')) url[i] = static_cast<Char>('/');
+  String<Char> url = widen<Char>("file:///");
+  for (const Char c : path) {
+    if (c == static_cast<Char>('\\')) {
+      url += static_cast<Char>('/');
+    } else if (c == static_cast<Char>('%')) {
+      url += widen<Char>("%25");
+    } else if (c == static_cast<Char>('#')) {
+      url += widen<Char>("%23");
+    } else {
+      url += c;
+    }
   }
   return url;
 }

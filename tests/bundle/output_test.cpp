@@ -87,6 +87,17 @@ TEST(Output, BuildMachinePathIsRefused) {
             "not reach the document\n");
 }
 
+// Only the folder itself counts: a sibling whose name starts the same way, or a path in the
+// module list (which never reaches the document), is fine.
+TEST(Output, SiblingFolderAndManifestPathsAreNotMachinePaths) {
+  Tree tree;
+  write_small_app(tree);
+  tree.write("m.js", "var other = '" + tree.root().string() + "-sibling/app';\n");
+  tree.write("app/modules.txt", "main script " + tree.root().string() + "/m.js\n");
+  const Result r = run_bundle(tree);
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
 struct ArgsCase {
   const char* what;
   std::vector<std::string> args;

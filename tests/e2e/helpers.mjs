@@ -173,33 +173,11 @@ export async function startStatic(dir = TEST_DIST) {
   return { server, url, close: () => new Promise((r) => server.close(() => r())) };
 }
 
-// The document bundler, wherever the native build put it (KLVR_BUNDLE names it explicitly).
+// The document bundler of the native build (KLVR_BUNDLE names another one).
 export function findBundler() {
   if (process.env.KLVR_BUNDLE) return process.env.KLVR_BUNDLE;
-  const isExe = (p) => {
-    try {
-      return fs.statSync(p).isFile() && (fs.accessSync(p, fs.constants.X_OK), true);
-    } catch {
-      return false;
-    }
-  };
-  const known = ['build/native/tools/bin/bundle', 'build/native/tools/bundle', 'build/bin/bundle'];
-  for (const rel of known) if (isExe(path.join(ROOT, rel))) return path.join(ROOT, rel);
-  // Elsewhere in the native build tree.
-  const stack = [path.join(ROOT, 'build/native')];
-  while (stack.length) {
-    const dir = stack.pop();
-    let entries = [];
-    try {
-      entries = fs.readdirSync(dir, { withFileTypes: true });
-    } catch { /* unreadable or absent */ }
-    for (const e of entries) {
-      const p = path.join(dir, e.name);
-      if (e.isDirectory() && e.name !== 'CMakeFiles') stack.push(p);
-      else if (e.name === 'bundle' && isExe(p)) return p;
-    }
-  }
-  return null;
+  const p = path.join(ROOT, 'build/native/tools/bin/bundle');
+  return fs.existsSync(p) ? p : null;
 }
 
 // Builds a variant of the test document from a changed module list. `edit(lines)` gets the lines of

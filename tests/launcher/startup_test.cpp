@@ -312,6 +312,21 @@ TEST(LauncherStartup, BlanksAndArabicLettersStayUnescapedAndQuoted) {
                 "--no-first-run"});
 }
 
+TEST(LauncherStartup, PercentAndHashInTheUserFolderAreEncodedInTheUrlOnly) {
+  WinFake fake(u"C:\\Users\\C#dev 100%\\AppData\\Local");
+  fake.programs[edge] = 42;
+
+  ASSERT_EQ(run(fake, windows_config<char16_t>()), exit_ok);
+
+  // The browser decodes %23 and %25 back to the real folder; the profile path is a plain path.
+  EXPECT_EQ(fake.calls_of("shell_open"),
+            std::vector<std::string>{
+                "shell_open " + utf8(edge) +
+                " | --app=\"file:///C:/Users/C%23dev 100%25/AppData/Local/Kelvara/index.html\" "
+                "--user-data-dir=\"C:\\Users\\C#dev 100%\\AppData\\Local\\Kelvara\\profile\" "
+                "--no-first-run"});
+}
+
 // Values longer than their buffers. Capacities count UTF-16 code units with
 // the terminator: a letter outside the BMP takes two.
 struct CapacityCase {
@@ -373,8 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CapacityCase>& info) { return info.param.name; });
 
 TEST(LauncherStartup, WindowsBuffersHoldTheLongestPaths) {
-  // With every path at its limit, the URL and argument line still fit, so
-  // only the path checks can trigger on Windows.
+  // With every path at its limit, the URL and argument line still fit, so for
+  // ordinary folder names only the path checks can trigger on Windows.
   Plan<char16_t> plan;
   ASSERT_TRUE(make_plan(windows_config<char16_t>(), drive + repeat(u"a", 237), plan));
   EXPECT_EQ(plan.document_path.size(), 259u);

@@ -44,8 +44,10 @@ struct Context {
   }
 };
 
-// An input file: the bytes without a leading BOM, checked to be UTF-8 and free of machine paths.
-std::string read_input(const Context& ctx, const fs::path& full, const std::string& shown) {
+// An input file: the bytes without a leading BOM, checked to be UTF-8 and, when its text reaches
+// the document, free of machine paths.
+std::string read_input(const Context& ctx, const fs::path& full, const std::string& shown,
+                       bool reaches_document = true) {
   std::error_code ec;
   const fs::file_status st = fs::status(full, ec);
   if (st.type() == fs::file_type::not_found) throw Error(shown + ": file not found");
@@ -62,6 +64,7 @@ std::string read_input(const Context& ctx, const fs::path& full, const std::stri
     throw Error(shown + ":" + line_column(text, bad) + ": not valid UTF-8");
   }
   for (const std::string& machine : ctx.machine_paths) {
+    if (!reaches_document) break;
     if (const std::size_t at = text.find(machine); at != std::string::npos) {
       throw Error(shown + ":" + line_column(text, at) +
                   ": contains the build folder's absolute path, which must not reach the document");
@@ -273,10 +276,11 @@ Context make_context(const Options& options) {
   std::string root_text = ctx.root.generic_string();
   while (root_text.size() > 1 && root_text.back() == '/') root_text.pop_back();
   ctx.root = root_text;
-  if (root_text.size() > 1) ctx.machine_paths.push_back(root_text);
+  // Matched with the separator, so "/tmp/k/" does not flag "/tmp/klvr-x/".
+  if (root_text.size() > 1) ctx.machine_paths.push_back(root_text + "/");
   const fs::path real = fs::canonical(ctx.root, ec);
   if (!ec && real.generic_string() != root_text && real.generic_string().size() > 1) {
-    ctx.machine_paths.push_back(real.generic_string());
+    ctx.machine_paths.push_back(real.generic_string() + "/");
   }
   for (const auto& [name, path] : options.files) {
     if (!ctx.named.emplace(name, path).second) throw Error("--file " + name + " is given twice");
@@ -291,7 +295,8 @@ std::string build_document(const Options& options) {
 
   const std::string modules_shown = options.modules.generic_string();
   const std::vector<Module> modules =
-      parse_manifest(read_input(ctx, ctx.resolve(options.modules), modules_shown), modules_shown);
+      parse_manifest(read_input(ctx, ctx.resolve(options.modules), modules_shown, false),
+                     modules_shown);
 
   const std::string config_shown = options.config.generic_string();
   const StringObject config =
