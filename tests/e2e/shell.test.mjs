@@ -322,3 +322,75 @@ test('senior mode and the larger font are stored as "1"/"0" and follow their swi
   }
   assert.equal(await page.locator('#klvr-senior-shortcuts').count(), 1);
 });
+
+test('the accessibility upkeep writes nothing when nothing changed and ignores the per-second counters', async () => {
+  const { page } = await ready();
+  await page.clock.runFor(200);
+  await page.evaluate(() => {
+    window.__writes = [];
+    new MutationObserver((recs) => {
+      for (const r of recs) if (r.type === 'attributes') window.__writes.push(r.target.id + ' ' + r.attributeName);
+    }).observe(document.documentElement, { subtree: true, attributes: true });
+  });
+  // Per-second counter changes: no pass at all.
+  for (let i = 0; i < 5; i++) {
+    await page.evaluate((n) => { document.getElementById('next-countdown').textContent = '00:00:0' + n; }, i);
+    await page.clock.runFor(1000);
+  }
+  // A full pass over an unchanged document writes no attribute.
+  await page.evaluate(() => KlvrA11yEnhance());
+  assert.deepEqual(await page.evaluate(() => window.__writes), []);
+  // A real change is picked up 60 ms later: a new unnamed control gets its placeholder as its name.
+  await page.evaluate(() => {
+    const i = document.createElement('input');
+    i.id = 'probe-input';
+    i.placeholder = 'ابحث…';
+    document.getElementById('view-home').appendChild(i);
+  });
+  await page.clock.runFor(59);
+  assert.equal(await page.getAttribute('#probe-input', 'aria-label'), null);
+  await page.clock.runFor(2);
+  assert.equal(await page.getAttribute('#probe-input', 'aria-label'), 'ابحث');
+  assert.equal(await page.getAttribute('#next-countdown', 'aria-live'), 'off');
+  assert.equal(await page.getAttribute('#tabbar [data-nav="home"]', 'aria-current'), 'page');
+});
+
+test('accessible names follow the interface language', async () => {
+  const { page } = await ready();
+  assert.equal(await page.getAttribute('#theme-toggle', 'aria-label'), 'تبديل الوضع النهاري والليلي');
+  assert.equal(await page.getAttribute('#tabbar', 'aria-label'), 'التنقل الرئيسي');
+  await page.click('#home-lang-seg [data-lang="en"]');
+  await page.clock.runFor(100);
+  assert.equal(await page.getAttribute('#theme-toggle', 'aria-label'), 'Toggle light and dark mode');
+  assert.equal(await page.getAttribute('#tabbar', 'aria-label'), 'Main navigation');
+  assert.equal(await page.getAttribute('#theme-seg', 'aria-label'), 'Theme');
+});
+
+test('print mode hides the chrome, prints 350 ms later and is left by its exit button', async () => {
+  const { page } = await ready({ init: [() => { window.print = () => { window.__printed = (window.__printed || 0) + 1; }; }] });
+  await page.evaluate(() => enterPrintMode());
+  assert.equal(await page.locator('#tabbar').isVisible(), false);
+  assert.equal(await page.locator('#print-exit').isVisible(), true);
+  await page.clock.runFor(349);
+  assert.equal(await page.evaluate(() => window.__printed || 0), 0);
+  await page.clock.runFor(1);
+  assert.equal(await page.evaluate(() => window.__printed), 1);
+  await page.click('#print-exit');
+  assert.equal(await page.locator('#print-exit').isVisible(), false);
+  assert.equal(await page.locator('#tabbar').isVisible(), true);
+});
+
+test('the translation table has its 175 keys, each an Arabic and an English text', async () => {
+  const { page } = await ready();
+  const r = await page.evaluate(() => {
+    const keys = Object.keys(I18N);
+    const bad = keys.filter((k) => !Array.isArray(I18N[k]) || I18N[k].length !== 2 || !I18N[k][0] || !I18N[k][1]);
+    const markup = keys.filter((k) => /<[a-z]/i.test(I18N[k][0] + I18N[k][1]));
+    return { n: keys.length, first: keys.slice(0, 3), last: keys.slice(-2), bad, markup };
+  });
+  assert.equal(r.n, 175);
+  assert.deepEqual(r.first, ['back', 'nextPrayer', 'prayerTimes']);
+  assert.deepEqual(r.last, ['warqanChannelBtn', 'warqanBotBtn']);
+  assert.deepEqual(r.bad, []);
+  assert.deepEqual(r.markup, ['instLi1', 'instLi2', 'instLi3', 'instLi4', 'instLi5']);
+});
