@@ -22,7 +22,7 @@ const store = {
 };
 
 // IndexedDB object-store cache; the open database is kept and reused.
-function makeIdb(spec) {
+function makeIdb(where) {
   let dbPromise = null;
   const api = {
     open() {
@@ -30,14 +30,14 @@ function makeIdb(spec) {
       dbPromise = new Promise((resolve, reject) => {
         let req;
         try {
-          req = indexedDB.open(spec.name, spec.version);
+          req = indexedDB.open(where.name, where.version);
         } catch (e) {
           reject(e);
           return;
         }
         req.onupgradeneeded = () => {
           const db = req.result;
-          if (!db.objectStoreNames.contains(spec.store)) db.createObjectStore(spec.store);
+          if (!db.objectStoreNames.contains(where.store)) db.createObjectStore(where.store);
         };
         req.onsuccess = () => resolve(req.result);
         req.onerror = () => reject(req.error);
@@ -51,7 +51,7 @@ function makeIdb(spec) {
       try {
         const db = await api.open();
         return await new Promise((resolve) => {
-          const req = db.transaction(spec.store, 'readonly').objectStore(spec.store).get(key);
+          const req = db.transaction(where.store, 'readonly').objectStore(where.store).get(key);
           req.onsuccess = () => resolve(req.result);
           req.onerror = () => resolve(undefined);
         });
@@ -63,8 +63,8 @@ function makeIdb(spec) {
       try {
         const db = await api.open();
         return await new Promise((resolve) => {
-          const tx = db.transaction(spec.store, 'readwrite');
-          tx.objectStore(spec.store).put(value, key);
+          const tx = db.transaction(where.store, 'readwrite');
+          tx.objectStore(where.store).put(value, key);
           tx.oncomplete = () => resolve(1);
           tx.onerror = () => resolve(undefined);
           tx.onabort = () => resolve(undefined);
