@@ -394,3 +394,33 @@ test('the translation table has its 175 keys, each an Arabic and an English text
   assert.deepEqual(r.bad, []);
   assert.deepEqual(r.markup, ['instLi1', 'instLi2', 'instLi3', 'instLi4', 'instLi5']);
 });
+
+test('with a native host the back stack reports to it and leaves the back gesture alone', async (t) => {
+  await t.test('host present: reports, no history guard', async () => {
+    const { page } = await ready({ init: [() => {
+      window.__reports = [];
+      window.KelvaraNative = { reportNavState: (...a) => window.__reports.push(a) };
+    }] });
+    assert.equal(await page.evaluate(() => history.state), null);
+    await page.evaluate(() => go('tasbih'));
+    await page.clock.runFor(100);
+    assert.deepEqual(await page.evaluate(() => window.__reports.at(-1)), ['tasbih', false, 'home']);
+    await page.evaluate(() => openSheet('install-sheet'));
+    await page.clock.runFor(100);
+    assert.deepEqual(await page.evaluate(() => window.__reports.at(-1)), ['tasbih', true, 'home']);
+    await page.evaluate(() => KlvrBack());
+    await page.clock.runFor(100);
+    assert.deepEqual(await page.evaluate(() => window.__reports.at(-1)), ['tasbih', false, 'home']);
+  });
+  await t.test('plain browser: one guard entry, and browser back walks the in-app stack', async () => {
+    const { page } = await ready();
+    assert.deepEqual(await page.evaluate(() => history.state), { klvr: 1 });
+    const length = await page.evaluate(() => history.length);
+    await page.evaluate(() => go('tasbih'));
+    await page.clock.runFor(100);
+    await page.evaluate(() => history.back());
+    await page.waitForFunction(() => document.querySelector('#view-home.active'));
+    // The guard entry is renewed after a handled back.
+    assert.deepEqual(await page.evaluate(() => [history.length, history.state]), [length, { klvr: 1 }]);
+  });
+});
