@@ -1,7 +1,99 @@
-// main module: prayer-time engine wrappers; the computation itself lives in the WebAssembly core.
+// main module: prayer times for the current place; the solar computation lives in the WebAssembly core.
+const PRAYERS = [
+  { key: 'Fajr', ar: 'الفجر', en: 'Fajr' },
+  { key: 'Sunrise', ar: 'الشروق', en: 'Sunrise', noTrack: true },
+  { key: 'Dhuhr', ar: 'الظهر', en: 'Dhuhr' },
+  { key: 'Asr', ar: 'العصر', en: 'Asr' },
+  { key: 'Maghrib', ar: 'المغرب', en: 'Maghrib' },
+  { key: 'Isha', ar: 'العشاء', en: 'Isha' },
+];
+const TRACKED_PRAYERS = PRAYERS.filter((p) => !p.noTrack);
+
+function pname(p) {
+  return isEn() ? p.en : p.ar;
+}
+
 const PT = {
   // Julian date at 0h UT of a Gregorian day.
   julianDate(y, m, d) {
     return KLVR_CORE.julianDate(y, m, d);
   },
+  // The day's eight times ("HH:MM" or "--:--") for the date's local calendar day.
+  timesFor(date, lat, lon, offsetHours, asrFactor) {
+    return KLVR_CORE.timesFor(lat, lon, date.getFullYear(), date.getMonth() + 1, date.getDate(), offsetHours, asrFactor);
+  },
 };
+
+const TZ_PARTS_FMT = new Map();
+function tzPartsFormat(zone) {
+  let f = TZ_PARTS_FMT.get(zone);
+  if (!f) {
+    f = new Intl.DateTimeFormat('en-US', {
+      timeZone: zone, calendar: 'gregory', hourCycle: 'h23',
+      year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit', second: '2-digit',
+    });
+    TZ_PARTS_FMT.set(zone, f);
+  }
+  return f;
+}
+
+function deviceOffsetHours(date) {
+  return -date.getTimezoneOffset() / 60;
+}
+
+// Offset in hours east of UTC of an IANA zone at an instant; the device's offset for an unknown zone.
+function tzOffsetHours(date, zone) {
+  try {
+    const p = {};
+    for (const part of tzPartsFormat(zone).formatToParts(date)) p[part.type] = part.value;
+    const asUtc = Date.UTC(+p.year, +p.month - 1, +p.day, +p.hour, +p.minute, +p.second);
+    const instant = Math.floor(date.getTime() / 1000) * 1000;
+    return (asUtc - instant) / 3600000;
+  } catch (e) {
+    return deviceOffsetHours(date);
+  }
+}
+
+// The offset for the times of `date`'s calendar day at `place`: the one in force at local noon of
+// that day, so a day with a daylight-saving change is computed with the offset of its daytime,
+// whatever the moment of computing (and the same as the month tables, which compute at noon).
+function tzFor(date, place) {
+  const y = date.getFullYear();
+  const m = date.getMonth();
+  const d = date.getDate();
+  if (!place || !place.tz) return deviceOffsetHours(new Date(y, m, d, 12, 0, 0));
+  const utcNoon = new Date(Date.UTC(y, m, d, 12, 0, 0));
+  const guess = tzOffsetHours(utcNoon, place.tz);
+  return tzOffsetHours(new Date(utcNoon.getTime() - guess * 3600000), place.tz);
+}
+
+const GREG_WEEKDAY_EN = new Intl.DateTimeFormat('en-US', { weekday: 'long' });
+const GREG_MONTH_EN = new Intl.DateTimeFormat('en-US', { month: 'long' });
+
+let timingsData = null;
+
+function computeTimingsData(date) {
+  const place = currentLoc();
+  const factor = S.school === 1 ? 2 : 1;
+  const h = hijriOf(date);
+  return {
+    timings: PT.timesFor(date, place.lat, place.lon, tzFor(date, place), factor),
+    hijri: {
+      weekday: { ar: h.weekday, en: h.weekdayEn },
+      day: String(h.day),
+      month: { ar: h.monthName, en: h.monthNameEn, number: h.monthNum },
+      year: String(h.year),
+    },
+    greg: {
+      weekday: { en: GREG_WEEKDAY_EN.format(date) },
+      day: pad2(date.getDate()),
+      month: { en: GREG_MONTH_EN.format(date) },
+      year: date.getFullYear(),
+    },
+  };
+}
+
+function loadTimings() {
+  timingsData = computeTimingsData(new Date());
+  renderHome();
+}

@@ -1,0 +1,229 @@
+// main module: the home hero and prayer card — dates, next prayer and countdown, the day's times with
+// check-marks, extra times, the streak line, and the next-prayer widget.
+const TIME_RE = /(\d{1,2}):(\d{2})/;
+
+// 12-hour display form: "4:31 AM" in English, "٤:٣١ ص" in Arabic; text without a time stays as it is.
+function fmtTime(text) {
+  const m = TIME_RE.exec(String(text || ''));
+  if (!m) return String(text || '');
+  const h = parseInt(m[1], 10);
+  const h12 = h % 12 === 0 ? 12 : h % 12;
+  const pm = h >= 12;
+  if (isEn()) return `${h12}:${m[2]} ${pm ? 'PM' : 'AM'}`;
+  return `${toArAlways(h12)}:${toArAlways(m[2])} ${pm ? 'م' : 'ص'}`;
+}
+
+// The instant of a clock time on the local day of `base` (now), or null.
+function timeToDate(text, base) {
+  const m = TIME_RE.exec(String(text || ''));
+  if (!m) return null;
+  const b = base || new Date();
+  return new Date(b.getFullYear(), b.getMonth(), b.getDate(), parseInt(m[1], 10), parseInt(m[2], 10), 0, 0);
+}
+
+function nextPrayer(now) {
+  if (!timingsData) return null;
+  const t = now || new Date();
+  for (const p of PRAYERS) {
+    const d = timeToDate(timingsData.timings[p.key], t);
+    if (d && d > t) return { p, d, today: true };
+  }
+  const fajr = timeToDate(timingsData.timings.Fajr, t);
+  if (!fajr) return null;
+  fajr.setDate(fajr.getDate() + 1);
+  return { p: PRAYERS[0], d: fajr, today: false };
+}
+
+// Whether a tracked prayer's time has come, to the whole minute as the adhan scheduler takes it.
+function prayerTimeReached(key, now) {
+  const d = timeToDate(timingsData && timingsData.timings[key], now);
+  if (!d) return false;
+  return Math.round((d - now) / 60000) <= 0;
+}
+
+function setText(id, text) {
+  const el = document.getElementById(id);
+  if (el && el.textContent !== text) el.textContent = text;
+}
+
+function hms(seconds) {
+  const s = Math.max(0, Math.floor(seconds));
+  return [Math.floor(s / 3600), Math.floor((s % 3600) / 60), s % 60].map(pad2).join(':');
+}
+
+function updateCountdown() {
+  const now = new Date();
+  const n = nextPrayer(now);
+  if (!n) return;
+  const name = pname(n.p);
+  setText('next-name', name + (n.today ? '' : L(' (غداً)', ' (tomorrow)')));
+  setText('next-time', L('الساعة ', 'at ') + fmtTime(timingsData.timings[n.p.key]));
+  const count = hms((n.d - now) / 1000);
+  setText('next-countdown', count);
+  setText('w-name', name);
+  setText('w-count', count);
+  setText('w-times', PRAYERS.map((p) => pname(p) + ' ' + fmtTime(timingsData.timings[p.key])).join(' · '));
+  // A check-mark whose prayer time has just come becomes active on this tick.
+  for (const b of $$('#prayer-list .done-check:disabled')) {
+    if (prayerTimeReached(b.getAttribute('data-prayer-done'), now)) {
+      renderPrayerList();
+      break;
+    }
+  }
+}
+
+function hijriLine(now) {
+  const h = adjustedHijriOf(now || new Date());
+  if (isEn()) return `${h.weekdayEn} ${h.day} ${h.monthNameEn} ${h.year} AH` + (h.adjusted ? ' (crescent adjusted)' : '');
+  return `${h.weekday} ${toArAlways(h.day)} ${h.monthName} ${toArAlways(h.year)} هـ` + (h.adjusted ? ' (بتعديل الهلال)' : '');
+}
+
+function renderHijriLine() {
+  setText('hijri-date', hijriLine());
+}
+
+function renderDateLines() {
+  renderHijriLine();
+  const g = timingsData.greg;
+  setText('greg-date', isEn()
+    ? `${g.weekday.en}, ${g.month.en} ${parseInt(g.day, 10)}, ${g.year}`
+    : `${g.day} ${g.month.en} ${g.year}`);
+  setText('city-line', '📍 ' + cityLabel() + ' — ' + L('الطريقة المصرية العامة للمساحة', 'Egyptian General Survey method'));
+  setText('prayers-method', '(' + cityLabel() + ')');
+}
+
+function renderPrayerList() {
+  const list = document.getElementById('prayer-list');
+  if (!list || !timingsData) return;
+  const now = new Date();
+  const n = nextPrayer(now);
+  const rec = days[todayKey(now)];
+  const done = (rec && rec.prayers) || {};
+  list.innerHTML = PRAYERS.map((p) => {
+    const cls = ['prayer-row'];
+    if (n && n.today && n.p.key === p.key) cls.push('next');
+    if (done[p.key]) cls.push('done');
+    const name = pname(p);
+    let buttons = '';
+    if (!p.noTrack) {
+      const disabled = prayerTimeReached(p.key, now) ? '' : ' disabled';
+      buttons = `<button type="button" class="adhan-btn" data-adhan-test="${p.key}" title="${esc(L('اسمع أذان ', 'Listen to the Adhan of ') + name)}">🔊</button>` +
+        `<button type="button" class="done-check" data-prayer-done="${p.key}" aria-label="${esc(L('علّم أنك صليت ', 'Mark that you prayed ') + name)}"${disabled}>✓</button>`;
+    }
+    return `<div class="${cls.join(' ')}"><span class="pname">${esc(name)}</span>` +
+      `<span class="ptime">${esc(fmtTime(timingsData.timings[p.key]))}</span>${buttons}</div>`;
+  }).join('') + '<p class="muted prayed-note" id="prayed-privacy" dir="rtl">علّم على الصلاة بعد أن تصلّيها، ويُفعَّل زرها حين يدخل وقتها. لا يرى هذا أحد غيرك.</p>';
+}
+
+function renderExtraTimes() {
+  const el = document.getElementById('extra-times');
+  if (!el || !timingsData) return;
+  const t = timingsData.timings;
+  let html = `<span class="chip">${esc(L('الإمساك', 'Imsak'))} <b>${esc(fmtTime(t.Imsak))}</b></span>`;
+  if (TIME_RE.test(t.Lastthird)) {
+    html += `<span class="chip">${esc(L('الثلث الأخير من الليل يبدأ', 'The last third of the night begins'))} <b>${esc(fmtTime(t.Lastthird))}</b></span>`;
+  }
+  el.innerHTML = html;
+}
+
+function dayComplete(key) {
+  const r = days[key];
+  return !!(r && r.prayers && TRACKED_PRAYERS.every((p) => r.prayers[p.key]));
+}
+
+// Consecutive days with all five prayers marked, counted from today (or from yesterday when today
+// is not complete yet).
+function prayerStreak(now) {
+  const d = new Date((now || new Date()).getTime());
+  if (!dayComplete(todayKey(d))) d.setDate(d.getDate() - 1);
+  let n = 0;
+  while (dayComplete(todayKey(d))) {
+    n++;
+    d.setDate(d.getDate() - 1);
+  }
+  return n;
+}
+
+function renderStreak() {
+  const el = document.getElementById('streak-line');
+  if (!el) return;
+  const rec = days[todayKey()];
+  const count = TRACKED_PRAYERS.filter((p) => rec && rec.prayers && rec.prayers[p.key]).length;
+  const streak = prayerStreak();
+  if (isEn()) {
+    el.innerHTML = `You prayed <b>${count}</b> of 5 obligatory prayers today` +
+      (streak > 0 ? ` · <span class="streak-badge">🔥 ${streak}-day full-prayer streak</span>` : '');
+  } else {
+    el.innerHTML = `صليت اليوم <b>${toArAlways(count)}</b> من ٥ فروض ` +
+      (streak > 0 ? ` · <span class="streak-badge">🔥 سلسلة ${toArAlways(streak)} يوم كامل الصلوات</span>` : '');
+  }
+}
+
+function renderHome() {
+  if (!timingsData) return;
+  const steps = [renderDateLines, renderPrayerList, renderExtraTimes, updateCountdown, renderHomeAlerts, renderStreak,
+    () => callOpt('renderWird'), () => callOpt('renderIstighfar')];
+  for (const step of steps) {
+    try {
+      step();
+    } catch (e) {
+      console.warn('[prayer card] ' + (step.name || 'step') + ' failed:', e);
+    }
+  }
+}
+
+function togglePrayerDone(key) {
+  if (!TRACKED_PRAYERS.some((p) => p.key === key)) return;
+  const rec = dayRec();
+  rec.prayers[key] = !rec.prayers[key];
+  saveDays();
+  vibrate(25);
+  renderHome();
+}
+
+function playPrayerAdhan(key) {
+  const p = PRAYERS.find((x) => x.key === key);
+  if (!p) return;
+  if (typeof voiceById !== 'function' || typeof playAudio !== 'function') {
+    toast(L('أصوات الأذان لسه مش متاحة في النسخة دي', 'Adhan voices are not available in this version yet'));
+    return;
+  }
+  const v = voiceById((S.perPrayer && S.perPrayer[key]) || S.voice);
+  const fajr = key === 'Fajr' && v.fajrUrl;
+  playAudio(fajr ? v.fajrUrl : v.url, L('أذان ', 'Adhan ') + pname(p), isEn() ? v.nameEn || v.name : v.name,
+    fajr ? 0 : v.start || 0);
+}
+
+document.addEventListener('click', (ev) => {
+  const done = ev.target.closest('[data-prayer-done]');
+  if (done && !done.disabled) {
+    togglePrayerDone(done.getAttribute('data-prayer-done'));
+    return;
+  }
+  const adhan = ev.target.closest('[data-adhan-test]');
+  if (adhan) playPrayerAdhan(adhan.getAttribute('data-adhan-test'));
+});
+
+// The shared 1 s tick: the countdown, then the adhan scheduler once it exists.
+setInterval(() => {
+  try {
+    updateCountdown();
+  } catch (e) { /* drawn again next second */ }
+  callOpt('schedulerTick');
+}, 1000);
+
+// Every 60 s: a new local date recomputes the day's data (the first check always does).
+let lastDayKey = '';
+function checkDayChange() {
+  const k = todayKey();
+  if (k !== lastDayKey) {
+    lastDayKey = k;
+    loadTimings();
+  }
+}
+setInterval(checkDayChange, 60000);
+setInterval(() => {
+  try {
+    renderHijriLine();
+  } catch (e) { /* the line keeps its last text */ }
+}, 30000);

@@ -1,0 +1,108 @@
+// main module: the built-in cities (from the core's table), the current place, the device position
+// and travel mode.
+const CITIES = (() => {
+  try {
+    return KLVR_CORE.cityTable();
+  } catch (e) {
+    // Without the core there are no prayer times either; the rest of the application still starts.
+    console.warn('[cities] the core is not available:', e);
+    return [];
+  }
+})();
+const CITY_EN = CITIES.map((c) => c.city);
+
+function currentLoc() {
+  const c = S.coords;
+  if (c && Number.isFinite(+c.lat) && Number.isFinite(+c.lon)) return { lat: +c.lat, lon: +c.lon, tz: null };
+  const row = CITIES[S.cityIdx] || CITIES[0];
+  return { lat: row.lat, lon: row.lon, tz: row.tz };
+}
+
+function cityIndex() {
+  return CITIES[S.cityIdx] ? S.cityIdx : 0;
+}
+
+function cityLabel() {
+  if (S.coords) return L('موقعي الحالي', 'My location');
+  const i = cityIndex();
+  return isEn() ? CITY_EN[i] || CITIES[i].city : CITIES[i].name;
+}
+
+function renderCitySelect() {
+  const sel = document.getElementById('set-city');
+  if (!sel) return;
+  let html = CITIES.map((c, i) => `<option value="${i}">${esc(isEn() ? CITY_EN[i] : c.name)}</option>`).join('');
+  if (S.coords) html += `<option value="-1">${esc(L('موقعي الحالي (GPS)', 'My current location (GPS)'))}</option>`;
+  sel.innerHTML = html;
+  sel.value = S.coords ? '-1' : String(cityIndex());
+}
+
+function locateMe(callback) {
+  if (!navigator.geolocation) {
+    toast(L('المتصفح لا يدعم تحديد المكان', 'This browser does not support geolocation'));
+    return;
+  }
+  navigator.geolocation.getCurrentPosition((pos) => {
+    S.coords = { lat: pos.coords.latitude, lon: pos.coords.longitude };
+    saveSettings();
+    callOpt('updateQibla');
+    loadTimings();
+    renderCitySelect();
+    toast(L('اتحدّد مكانك — المواقيت والقبلة اتحدّثوا', 'Your location was set — prayer times and Qibla updated'));
+    if (typeof callback === 'function') callback();
+  }, () => {
+    toast(L('تعذّر تحديد المكان — اتأكد من إذن الموقع', 'Could not determine your location — check the location permission'));
+  }, { timeout: 12000 });
+}
+
+function renderTravelCard() {
+  let card = document.getElementById('travel-qasr-card');
+  const slot = document.getElementById('travel-card-slot');
+  if (!card && slot) {
+    card = document.createElement('div');
+    card.id = 'travel-qasr-card';
+    card.className = 'alert-card';
+    slot.appendChild(card);
+  }
+  if (!card) return;
+  if (!S.travel) {
+    card.classList.add('hidden');
+    card.innerHTML = '';
+    return;
+  }
+  card.classList.remove('hidden');
+  card.innerHTML = '🧳 <b>' + esc(L('أنت مسافر — رخصة القصر والجمع', 'You are travelling — the concession of shortening and combining')) + '</b><br>' +
+    esc(L('يجوز لك قصر الصلاة الرباعية (الظهر والعصر والعشاء) إلى ركعتين، والجمع بين الظهر والعصر في وقت إحداهما، وبين المغرب والعشاء كذلك — عند جمهور العلماء إذا بلغ سفرك مسافة القصر (أربعة بُرُد، نحو ٨٠ كيلومتراً) ولم تنوِ الإقامة أربعة أيام فأكثر في مكان واحد.',
+      'You may shorten the four-rak’ah prayers (Dhuhr, Asr and Isha) to two rak’ahs, and combine Dhuhr with Asr in the time of either of them, and Maghrib with Isha likewise — according to the majority of scholars, when your journey reaches the distance of shortening (four burud, about 80 km) and you do not intend to stay four days or more in one place.')) +
+    '<div class="btn-row">' +
+    `<button type="button" data-ruqyah-hisn="96">🤲 ${esc(L('دعاء السفر (حصن المسلم)', 'Dua for Travel (Hisn al-Muslim)'))}</button>` +
+    `<button type="button" data-ruqyah-hisn="100">🤲 ${esc(L('دعاء المسافر للمقيم', 'The traveller’s dua for the resident'))}</button>` +
+    '</div>';
+}
+
+// Travel switch (the settings view writes S.travel and saves before calling this).
+function onTravelChanged(on) {
+  renderTravelCard();
+  callOpt('renderHomeAlerts');
+  if (on) {
+    toast(L('وضع السفر مفعّل — بطاقة تذكير بقصر الصلاة والجمع ظهرت في الإعدادات والرئيسية',
+      'Travel mode on — the shortening-and-combining reminder card now shows in Settings and on Home'));
+    locateMe();
+  }
+}
+
+document.addEventListener('change', (ev) => {
+  if (!ev.target || ev.target.id !== 'set-city') return;
+  const v = parseInt(ev.target.value, 10);
+  if (!(v >= 0) || !CITIES[v]) return;
+  S.cityIdx = v;
+  S.coords = null;
+  saveSettings();
+  loadTimings();
+  renderCitySelect();
+});
+
+document.addEventListener('click', (ev) => {
+  if (ev.target.closest('#set-geolocate')) locateMe();
+  else if (ev.target.closest('#btn-city')) go('settings');
+});

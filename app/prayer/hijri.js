@@ -1,0 +1,78 @@
+// main module: Umm al-Qura Hijri dates from the platform calendar, and the crescent day adjustment.
+const HIJRI_FMT = (() => {
+  const make = (locale, opts) => {
+    try {
+      return new Intl.DateTimeFormat(locale, { calendar: 'islamic-umalqura', ...opts });
+    } catch (e) {
+      return null;
+    }
+  };
+  return {
+    num: make('en', { day: 'numeric', month: 'numeric', year: 'numeric' }),
+    monthAr: make('ar', { month: 'long' }),
+    monthEn: make('en', { month: 'long' }),
+    weekdayAr: make('ar', { weekday: 'long' }),
+    weekdayEn: make('en', { weekday: 'long' }),
+  };
+})();
+
+// The Hijri date of the local calendar day holding `date`.
+function hijriOf(date) {
+  const d = date || new Date();
+  const parts = {};
+  for (const p of HIJRI_FMT.num.formatToParts(d)) parts[p.type] = p.value;
+  return {
+    day: parseInt(parts.day, 10),
+    monthNum: parseInt(parts.month, 10),
+    year: parseInt(parts.year, 10),
+    monthName: HIJRI_FMT.monthAr.format(d),
+    weekday: HIJRI_FMT.weekdayAr.format(d),
+    monthNameEn: HIJRI_FMT.monthEn.format(d),
+    weekdayEn: HIJRI_FMT.weekdayEn.format(d),
+  };
+}
+
+// The user's crescent adjustment: whole days from -2 to 2; anything else that is not a number is 0.
+function hijriAdj() {
+  const n = parseInt(rawStore.get(RAW_KEYS.hijriAdj, '0'), 10);
+  if (!Number.isFinite(n)) return 0;
+  return Math.max(-2, Math.min(2, n));
+}
+
+// The adjusted Hijri date: the date of the day `adj` calendar days away, named by the unmoved weekday.
+function adjustedHijriOf(date, adj) {
+  const d = date || new Date();
+  const a = adj === undefined ? hijriAdj() : adj;
+  const moved = new Date(d.getFullYear(), d.getMonth(), d.getDate() + a, d.getHours(), d.getMinutes(), d.getSeconds());
+  const h = hijriOf(moved);
+  const base = hijriOf(d);
+  return { ...h, weekday: base.weekday, weekdayEn: base.weekdayEn, adjusted: a !== 0 };
+}
+
+const HIJRI_SEARCH_LO = -25567; // 1 January 1900
+const HIJRI_SEARCH_HI = 47846; // 31 December 2100
+
+// The local date (at 12:00) whose Hijri date is exactly year-month-day, or null.
+function hijriToGreg(year, month, day) {
+  const target = year * 10000 + month * 100 + day;
+  let lo = HIJRI_SEARCH_LO;
+  let hi = HIJRI_SEARCH_HI;
+  while (lo <= hi) {
+    const mid = Math.floor((lo + hi) / 2);
+    const probe = new Date(1970, 0, 1 + mid, 12, 0, 0, 0);
+    const h = hijriOf(probe);
+    const v = h.year * 10000 + h.monthNum * 100 + h.day;
+    if (v === target) return probe;
+    if (v < target) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return null;
+}
+
+// Length of a Hijri month: 29 or 30 (30 when either first day cannot be located).
+function daysInHijriMonth(year, month) {
+  const first = hijriToGreg(year, month, 1);
+  const next = month === 12 ? hijriToGreg(year + 1, 1, 1) : hijriToGreg(year, month + 1, 1);
+  if (!first || !next) return 30;
+  return Math.round((next - first) / 86400000);
+}

@@ -1,0 +1,128 @@
+// The prayer-time engine: solar position, hour angles and the day's formatted times.
+#include "kelvara/prayer.hpp"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "kelvara/julian.hpp"
+
+namespace kelvara {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Method angles below the horizon, degrees.
+constexpr double kFajrAngle = 19.5;
+constexpr double kSunAngle = 0.833;  // refraction and half the disc, no elevation term
+constexpr double kIshaAngle = 17.5;
+constexpr double kImsakBeforeFajr = 10.0 / 60.0;
+
+constexpr double kRad = std::numbers::pi / 180.0;
+double dsin(double d) { return std::sin(d * kRad); }
+double dcos(double d) { return std::cos(d * kRad); }
+double dtan(double d) { return std::tan(d * kRad); }
+double dasin(double x) { return std::asin(x) / kRad; }
+double datan(double x) { return std::atan(x) / kRad; }
+double datan2(double y, double x) { return std::atan2(y, x) / kRad; }
+double dacot(double x) { return datan(1.0 / x); }
+
+double fixangle(double a) { return a - 360.0 * std::floor(a / 360.0); }
+double fixhour(double h) { return h - 24.0 * std::floor(h / 24.0); }  // NaN stays NaN
+
+// Hours between noon and the moment the sun is `angle` degrees below the horizon (negative:
+// above it); NaN when the sun never gets there that day.
+double hourAngle(double angle, double lat, double decl) {
+  const double c = (-dsin(angle) - dsin(decl) * dsin(lat)) / (dcos(decl) * dcos(lat));
+  if (!(c >= -1.0 && c <= 1.0)) return kNaN;  // also when angle is NaN
+  return std::acos(c) / kRad / 15.0;
+}
+
+}  // namespace
+
+SolarPosition solarPosition(double jd) {
+  const double n = jd - 2451545.0;
+  const double g = fixangle(357.529 + 0.98560028 * n);
+  const double q = fixangle(280.459 + 0.98564736 * n);
+  const double lambda = fixangle(q + 1.915 * dsin(g) + 0.020 * dsin(2.0 * g));
+  const double eps = 23.439 - 0.00000036 * n;
+  const double ra = datan2(dcos(eps) * dsin(lambda), dcos(lambda)) / 15.0;
+  const double decl = dasin(dsin(eps) * dsin(lambda));
+  return {decl, q / 15.0 - fixhour(ra)};
+}
+
+DayTimes dayTimes(double jd, double lat, double lon, double offsetHours, int asrFactor) {
+  // The day's start moved to the place's meridian; one solar position serves the whole day.
+  const SolarPosition sun = solarPosition(jd - lon / 360.0);
+  const double decl = sun.declination;
+  const double noon = fixhour(12.0 - sun.equationOfTime);
+  // Asr: the sun's altitude at which a shadow is `asrFactor` times its object plus the noon
+  // shadow. With the sun below the horizon all day (|lat - decl| >= 90, polar night) there is no
+  // shadow and no Asr; the formula alone would give a time with the sun below the horizon.
+  const double zenithAtNoon = std::fabs(lat - decl);
+  const double asrAngle = zenithAtNoon < 90.0 ? -dacot(asrFactor + dtan(zenithAtNoon)) : kNaN;
+  const double shift = offsetHours - lon / 15.0;
+  auto local = [shift](double h) { return fixhour(h + shift); };
+  return {
+      local(noon - hourAngle(kFajrAngle, lat, decl)),
+      local(noon - hourAngle(kSunAngle, lat, decl)),
+      local(noon),
+      local(noon + hourAngle(asrAngle, lat, decl)),
+      local(noon + hourAngle(kSunAngle, lat, decl)),
+      local(noon + hourAngle(kIshaAngle, lat, decl)),
+  };
+}
+
+std::string formatTime(double hours) {
+  if (!std::isfinite(hours)) return std::string(kNoTime);
+  // fmod is exact and keeps any finite input (even an absurd offset) inside one day's range.
+  const double h = fixhour(std::fmod(hours, 24.0) + 0.5 / 60.0);
+  int hh = static_cast<int>(std::floor(h));
+  int mm = static_cast<int>(std::floor((h - hh) * 60.0));
+  // Rounding in the last bit can give 60 minutes or hour 24 (a value just below a whole minute,
+  // or a tiny negative value wrapped up to 24.0): carry them over, so 23:59:40 is 00:00.
+  if (mm >= 60) {
+    mm -= 60;
+    ++hh;
+  }
+  if (hh >= 24) hh -= 24;
+  const char out[] = {static_cast<char>('0' + hh / 10), static_cast<char>('0' + hh % 10), ':',
+                      static_cast<char>('0' + mm / 10), static_cast<char>('0' + mm % 10)};
+  return std::string(out, sizeof out);
+}
+
+Times timesFor(int year, int month, int day, double lat, double lon, double offsetHours, int asrFactor) {
+  const double jd = julianDate(year, month, day);
+  const DayTimes today = dayTimes(jd, lat, lon, offsetHours, asrFactor);
+  // The next calendar day is the next Julian day; only its Sunrise is needed.
+  const DayTimes tomorrow = dayTimes(jd + 1.0, lat, lon, offsetHours, asrFactor);
+  // The night runs from Maghrib to the next Sunrise, measured around the clock, so that a Maghrib
+  // after midnight (high latitudes in summer) still gives the night's length, not a day and more.
+  const double night = fixhour(tomorrow.sunrise - today.maghrib);
+  return {
+      formatTime(today.fajr),
+      formatTime(today.sunrise),
+      formatTime(today.dhuhr),
+      formatTime(today.asr),
+      formatTime(today.maghrib),
+      formatTime(today.isha),
+      formatTime(today.fajr - kImsakBeforeFajr),
+      formatTime(today.maghrib + night * 2.0 / 3.0),
+  };
+}
+
+std::string timesJson(const Times& times) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < kTimeCount; ++i) {
+    if (i) out += ',';
+    out += '"';
+    out += kTimeKeys[i];
+    out += "\":\"";
+    out += times[i];
+    out += '"';
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,261 @@
+// kelvara-cli times, run as a real process: output formats, the month table, zone offsets of the
+// city table, and every kind of bad input.
+//   cli_tests <path of kelvara-cli>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string gCli;
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the CLI with `args` (each passed as one argument) and collects exit code and both streams.
+Result run(const std::vector<std::string>& args) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvara-cli-test-" + std::to_string(rng()));
+  std::filesystem::create_directories(dir);
+  std::string cmd = shellQuoted(gCli);
+  for (const auto& a : args) cmd += " " + shellQuoted(a);
+  cmd += " >" + shellQuoted((dir / "out").string()) + " 2>" + shellQuoted((dir / "err").string()) + "; echo $? >" + shellQuoted((dir / "code").string());
+  Result r;
+  if (std::system(cmd.c_str()) == 0) {
+    r.code = std::stoi(slurp(dir / "code"));
+    r.out = slurp(dir / "out");
+    r.err = slurp(dir / "err");
+  }
+  std::filesystem::remove_all(dir);
+  return r;
+}
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string f; std::getline(in, f, '\t');) out.push_back(f);
+  return out;
+}
+
+const std::vector<std::string> kCairo = {"times", "--lat", "30.04427", "--lon", "31.23525", "--date", "2025-03-21", "--offset", "2"};
+
+std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+TEST(CliTimes, TextJsonAndSchool) {
+  const Result text = run(kCairo);
+  EXPECT_EQ(text.code, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(text.out,
+            "Fajr 04:31\nSunrise 05:58\nDhuhr 12:02\nAsr 15:30\nMaghrib 18:07\nIsha 19:24\nImsak 04:21\nLastthird 02:00\n");
+
+  const Result json = run(with(kCairo, {"--json"}));
+  EXPECT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"Fajr\":\"04:31\",\"Sunrise\":\"05:58\",\"Dhuhr\":\"12:02\",\"Asr\":\"15:30\",\"Maghrib\":\"18:07\","
+            "\"Isha\":\"19:24\",\"Imsak\":\"04:21\",\"Lastthird\":\"02:00\"}\n");
+
+  const Result hanafi = run(with(kCairo, {"--asr", "2"}));
+  EXPECT_EQ(hanafi.out,
+            "Fajr 04:31\nSunrise 05:58\nDhuhr 12:02\nAsr 16:24\nMaghrib 18:07\nIsha 19:24\nImsak 04:21\nLastthird 02:00\n");
+  EXPECT_EQ(run(with(kCairo, {"--asr", "1"})).out, text.out);
+
+  // Options in any order; a city row stands for its coordinates; "+2" is the same offset.
+  EXPECT_EQ(run({"times", "--offset", "+2", "--date", "2025-03-21", "--city", "0"}).out, text.out);
+}
+
+TEST(CliTimes, MissingTimesPrintAsDashes) {
+  const Result r = run({"times", "--lat", "51.50643", "--lon", "-0.12719", "--date", "2025-06-21", "--offset", "1"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Fajr --:--\nSunrise 04:43\nDhuhr 13:02\nAsr 17:25\nMaghrib 21:21\nIsha --:--\nImsak --:--\nLastthird 02:16\n");
+}
+
+TEST(CliTimes, MonthHasOneLinePerDay) {
+  const Result r = run({"times", "--city", "0", "--month", "2024-02", "--offset", "2"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 29u) << "February of a leap year";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto f = fields(rows[i]);
+    ASSERT_EQ(f.size(), 9u) << rows[i];
+    const std::string day = (i < 9 ? "0" : "") + std::to_string(i + 1);
+    EXPECT_EQ(f[0], "2024-02-" + day);
+    // Each row is the single-day record of that date.
+    const auto single = lines(run({"times", "--city", "0", "--date", f[0], "--offset", "2"}).out);
+    ASSERT_EQ(single.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(single[k].substr(single[k].find(' ') + 1), f[k + 1]) << f[0];
+    if (i >= 2) i += 6;  // the first days and then a sample: every run costs a process
+  }
+  EXPECT_EQ(lines(run({"times", "--city", "0", "--month", "2025-02", "--offset", "2"}).out).size(), 28u);
+  EXPECT_EQ(lines(run({"times", "--city", "0", "--month", "2025-12", "--offset", "2"}).out).size(), 31u);
+
+  const auto json = lines(run({"times", "--city", "0", "--month", "2024-02", "--offset", "2", "--json"}).out);
+  ASSERT_EQ(json.size(), 29u);
+  EXPECT_EQ(json[20].rfind("{\"date\":\"2024-02-21\",\"Fajr\":\"", 0), 0u) << json[20];
+  EXPECT_EQ(json[20].back(), '}');
+}
+
+TEST(CliTimes, CityWithoutOffsetUsesItsZoneAtLocalNoon) {
+  // Each day takes the offset its city's zone has at 12:00 local time, so both changes of summer
+  // time move the times on the day itself; far dates use the zone's continuing rule.
+  const struct {
+    const char* city;
+    const char* date;
+    const char* offset;
+  } cases[] = {
+      {"31", "2026-03-28", "0"},  {"31", "2026-03-29", "1"},  {"31", "2026-10-24", "1"},  {"31", "2026-10-25", "0"},
+      {"34", "2026-03-07", "-5"}, {"34", "2026-03-08", "-4"}, {"34", "2026-10-31", "-4"}, {"34", "2026-11-01", "-5"},
+      {"0", "2025-04-24", "2"},   {"0", "2025-04-25", "3"},   {"0", "2025-10-30", "3"},   {"0", "2025-10-31", "2"},
+      {"21", "2026-03-26", "2"},  {"21", "2026-03-27", "3"},  {"27", "2025-03-15", "0"},  {"27", "2025-04-15", "1"},
+      {"12", "2025-07-01", "3"},  {"31", "2040-03-24", "0"},  {"31", "2040-03-25", "1"},  {"34", "2040-11-04", "-5"},
+  };
+  for (const auto& c : cases) {
+    const Result zone = run({"times", "--city", c.city, "--date", c.date});
+    const Result fixed = run({"times", "--city", c.city, "--date", c.date, "--offset", c.offset});
+    EXPECT_EQ(zone.code, 0) << zone.err;
+    EXPECT_EQ(zone.out, fixed.out) << "city " << c.city << " " << c.date << " should use offset " << c.offset;
+  }
+  // The day summer time begins in London: 04:35, not an hour early.
+  EXPECT_EQ(lines(run({"times", "--city", "31", "--date", "2026-03-29"}).out).at(0), "Fajr 04:35");
+  // A month across the change switches on the day itself.
+  const auto march = lines(run({"times", "--city", "31", "--month", "2026-03"}).out);
+  ASSERT_EQ(march.size(), 31u);
+  EXPECT_EQ(fields(march[27])[3], "12:06");  // 28 March, Dhuhr in GMT
+  EXPECT_EQ(fields(march[28])[3], "13:05");  // 29 March, Dhuhr in BST
+}
+
+TEST(CliTimes, BadInputIsOneLineAndExitTwo) {
+  const std::vector<std::string> kDate = {"--date", "2025-03-21"};
+  const std::vector<std::string> kPlace = {"times", "--lat", "30", "--lon", "31", "--offset", "2"};
+  const struct {
+    std::vector<std::string> args;
+    const char* why;
+  } cases[] = {
+      {with(kCairo, {"--foo"}), "unknown option"},
+      {with(kCairo, {"-j"}), "unknown short option"},
+      {with(kCairo, {"extra"}), "stray argument"},
+      {with(kCairo, {"--json", "--json"}), "flag twice"},
+      {with(kCairo, {"--asr"}), "option without its value"},
+      {with(kCairo, {"--lat", "30"}), "option twice"},
+      {with(kDate, {"times"}), "options before the command"},
+      {{"times", "--lat", "90.5", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "latitude above 90"},
+      {{"times", "--lat", "-91", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "latitude below -90"},
+      {{"times", "--lat", "30", "--lon", "180.01", "--offset", "2", "--date", "2025-03-21"}, "longitude above 180"},
+      {{"times", "--lat", "30", "--lon", "-181", "--offset", "2", "--date", "2025-03-21"}, "longitude below -180"},
+      {{"times", "--lat", "north", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "latitude not a number"},
+      {{"times", "--lat", "30,5", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "decimal comma"},
+      {{"times", "--lat", "nan", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "latitude NaN"},
+      {{"times", "--lat", "30", "--lon", "inf", "--offset", "2", "--date", "2025-03-21"}, "longitude infinite"},
+      {{"times", "--lat", "", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "empty latitude"},
+      {{"times", "--lat", "30", "--offset", "2", "--date", "2025-03-21"}, "latitude without longitude"},
+      {{"times", "--offset", "2", "--date", "2025-03-21"}, "no place"},
+      {with(kPlace, {"--date", "2025-02-29"}), "29 February of a common year"},
+      {with(kPlace, {"--date", "2024-02-30"}), "30 February"},
+      {with(kPlace, {"--date", "2025-04-31"}), "31 April"},
+      {with(kPlace, {"--date", "2025-13-01"}), "month 13"},
+      {with(kPlace, {"--date", "2025-00-10"}), "month 0"},
+      {with(kPlace, {"--date", "2025-01-00"}), "day 0"},
+      {with(kPlace, {"--date", "0000-01-01"}), "year 0"},
+      {with(kPlace, {"--date", "2025-3-21"}), "one-digit month"},
+      {with(kPlace, {"--date", "21/03/2025"}), "other date format"},
+      {with(kPlace, {"--date", "2025-03-21T12"}), "date with a time"},
+      {with(kPlace, {"--date", "２025-03-21"}), "non-ASCII digit"},
+      {with(kPlace, {"--month", "2025-13"}), "month 13 of a month table"},
+      {with(kPlace, {"--month", "2025-1"}), "one-digit month table"},
+      {with(kPlace, {"--month", "2025-03-01"}), "a day given as a month"},
+      {with(kPlace, {"--date", "2025-03-21", "--month", "2025-03"}), "day and month together"},
+      {kPlace, "no date"},
+      {{"times", "--lat", "30", "--lon", "31", "--date", "2025-03-21"}, "coordinates without an offset"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "two", "--date", "2025-03-21"}, "offset not a number"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "2h", "--date", "2025-03-21"}, "offset with a unit"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "+-2", "--date", "2025-03-21"}, "two signs"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "15", "--date", "2025-03-21"}, "offset beyond +14"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "-13", "--date", "2025-03-21"}, "offset beyond -12"},
+      {{"times", "--city", "36", "--offset", "2", "--date", "2025-03-21"}, "city row past the table"},
+      {{"times", "--city", "-1", "--offset", "2", "--date", "2025-03-21"}, "negative city row"},
+      {{"times", "--city", "1.5", "--offset", "2", "--date", "2025-03-21"}, "fractional city row"},
+      {{"times", "--city", "Cairo", "--offset", "2", "--date", "2025-03-21"}, "city by name"},
+      {{"times", "--city", "0", "--lat", "30", "--offset", "2", "--date", "2025-03-21"}, "city and coordinates"},
+      {with(kCairo, {"--asr", "3"}), "school factor 3"},
+      {with(kCairo, {"--asr", "hanafi"}), "school by name"},
+      {{"times", "--lat", "30\nsecond line", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "newline in a value"},
+      {{"tiems"}, "unknown command"},
+      {{}, "no command"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.code, 2) << c.why;
+    EXPECT_EQ(r.out, "") << c.why;
+    if (c.args.empty()) continue;  // no command: the usage text
+    const auto errLines = lines(r.err);
+    EXPECT_EQ(errLines.size(), 1u) << c.why << ": [" << r.err << "]";
+    EXPECT_EQ(r.err.rfind("kelvara-cli", 0), 0u) << c.why << ": [" << r.err << "]";
+  }
+}
+
+TEST(CliTimes, EdgesOfTheValidRanges) {
+  // The limits themselves are accepted.
+  const struct {
+    std::vector<std::string> args;
+    const char* why;
+  } cases[] = {
+      {{"times", "--lat", "90", "--lon", "180", "--offset", "14", "--date", "2025-03-21"}, "pole and date line"},
+      {{"times", "--lat", "-90", "--lon", "-180", "--offset", "-12", "--date", "2025-03-21"}, "south pole"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "5.75", "--date", "2024-02-29"}, "fractional offset, leap day"},
+      {{"times", "--city", "35", "--offset", "-7", "--date", "9999-12-31"}, "last table row, last day"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.code, 0) << c.why << ": " << r.err;
+    EXPECT_EQ(lines(r.out).size(), 8u) << c.why;
+  }
+}
+
+TEST(CliHelp, UsageNamesTheTimesCommand) {
+  const Result r = run({"help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("kelvara-cli times"), std::string::npos);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Listing tests (at build time) needs no executable; running them does.
+  if (argc > 1) gCli = argv[1];
+  if (gCli.empty() && !testing::GTEST_FLAG(list_tests)) {
+    std::cerr << "usage: cli_tests <path of kelvara-cli>\n";
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}

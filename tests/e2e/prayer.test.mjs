@@ -1,0 +1,224 @@
+// The prayer card against a controlled clock: next prayer and countdown, check-marks, the streak,
+// the place's own zone, daylight-saving days, the Hijri line, home alerts, and the three tables.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { openFile, pastSplash, ROOT, useBrowser } from './helpers.mjs';
+
+const env = useBrowser();
+const CLI = path.join(ROOT, 'build/bin/kelvara-cli');
+
+// A page whose device zone and clock are set; the clock is paused at `at` (an ISO instant), once the
+// splash has gone; the prayer view is open when `view` says so.
+async function at(iso, { zone = 'Africa/Cairo', settings = {}, storage = {}, view = 'home' } = {}) {
+  const r = await env.newPage({
+    clock: Date.parse(iso) - 4500,
+    settings: { lang: 'ar', ...settings },
+    storage,
+    contextOptions: { timezoneId: zone },
+  });
+  await openFile(r.page);
+  await pastSplash(r.page);
+  if (view !== 'home') await r.page.evaluate((v) => go(v), view);
+  return r;
+}
+
+const text = (page, sel) => page.textContent(sel);
+const nextRow = (page) => page.evaluate(() => [...document.querySelectorAll('.prayer-row.next .pname')].map((e) => e.firstChild.textContent));
+
+test('the next prayer and its countdown follow the clock (Cairo, 21 March 2025)', async (t) => {
+  const CASES = [
+    // local time in Cairo (UTC+2), next name, next time, countdown, row marked next
+    ['05:00:00', 'الشروق', 'الساعة ٥:٥٨ ص', '00:58:00', ['الشروق']],
+    ['12:01:30', 'الظهر', 'الساعة ١٢:٠٢ م', '00:00:30', ['الظهر']],
+    ['21:00:00', 'الفجر (غداً)', 'الساعة ٤:٣١ ص', '07:31:00', []],
+  ];
+  for (const [clock, name, time, count, row] of CASES) {
+    await t.test(clock, async () => {
+      const { page } = await at(`2025-03-21T${clock}+02:00`);
+      assert.equal(await text(page, '#next-name'), name);
+      assert.equal(await text(page, '#next-time'), time);
+      assert.equal(await text(page, '#next-countdown'), count);
+      assert.deepEqual(await nextRow(page), row);
+      await page.clock.runFor(10000);
+      const [h, m, s] = count.split(':').map(Number);
+      const left = Math.max(0, h * 3600 + m * 60 + s - 10);
+      if (left > 0) assert.equal(await text(page, '#next-countdown'), [left / 3600 | 0, (left % 3600) / 60 | 0, left % 60].map((n) => String(n).padStart(2, '0')).join(':'));
+    });
+  }
+  await t.test('English names and times', async () => {
+    const { page } = await at('2025-03-21T21:00:00+02:00', { settings: { lang: 'en' } });
+    assert.equal(await text(page, '#next-name'), 'Fajr (tomorrow)');
+    assert.equal(await text(page, '#next-time'), 'at 4:31 AM');
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('.prayer-row .ptime')].map((e) => e.textContent)),
+      ['4:31 AM', '5:58 AM', '12:02 PM', '3:30 PM', '6:07 PM', '7:24 PM']);
+  });
+});
+
+test('London in June after the last time of the day: no next prayer, no marked row', async () => {
+  const { page } = await at('2025-06-21T23:30:00+01:00', { zone: 'Europe/London', settings: { cityIdx: 31 } });
+  assert.equal(await page.evaluate(() => timingsData.timings.Fajr), '--:--');
+  assert.equal(await page.evaluate(() => nextPrayer()), null);
+  assert.equal(await text(page, '#next-countdown'), '--:--:--');
+  assert.deepEqual(await nextRow(page), []);
+});
+
+test("Isha's check-mark is disabled until Isha's minute, then active", async () => {
+  const { page } = await at('2025-03-21T15:00:00+02:00', { settings: { adhanOn: false }, view: 'prayer' });
+  const disabled = () => page.evaluate(() => document.querySelector('[data-prayer-done="Isha"]').disabled);
+  assert.equal(await disabled(), true);
+  assert.equal(await page.evaluate(() => document.querySelector('[data-prayer-done="Asr"]').disabled), true);
+  assert.equal(await page.evaluate(() => document.querySelector('[data-prayer-done="Dhuhr"]').disabled), false);
+  await page.clock.runFor((4 * 3600 + 23 * 60) * 1000); // 19:23:00
+  assert.equal(await disabled(), true);
+  await page.clock.runFor(60000); // 19:24:00
+  assert.equal(await disabled(), false);
+  await page.click('[data-prayer-done="Isha"]');
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('klvr:days'))['2025-03-21'].prayers.Isha), true);
+  assert.equal(await page.locator('.prayer-row.done').count(), 1);
+});
+
+test('a three-day streak drops to two when today\'s Fajr is unmarked', async () => {
+  const all = { Fajr: true, Dhuhr: true, Asr: true, Maghrib: true, Isha: true };
+  const rec = (p) => ({ prayers: p, adhkar: {}, istighfar: 0, wird: false, rawatib: {} });
+  const daysRec = { '2025-03-19': rec(all), '2025-03-20': rec(all), '2025-03-21': rec(all), '2025-03-17': rec(all) };
+  const { page } = await at('2025-03-21T20:00:00+02:00', { storage: { 'klvr:days': JSON.stringify(daysRec) }, view: 'prayer' });
+  assert.equal(await text(page, '#streak-line'), 'صليت اليوم ٥ من ٥ فروض  · 🔥 سلسلة ٣ يوم كامل الصلوات');
+  await page.click('[data-prayer-done="Fajr"]');
+  assert.equal(await text(page, '#streak-line'), 'صليت اليوم ٤ من ٥ فروض  · 🔥 سلسلة ٢ يوم كامل الصلوات');
+});
+
+test('a city shows its own zone\'s times on a device set to another zone', async () => {
+  const { page } = await at('2025-03-21T10:00:00Z', { zone: 'Europe/London', settings: { cityIdx: 12, lang: 'en' } });
+  const cli = JSON.parse(execFileSync(CLI, ['times', '--city', '12', '--date', '2025-03-21', '--offset', '3', '--json'], { encoding: 'utf8' }));
+  assert.deepEqual(await page.evaluate(() => timingsData.timings), cli);
+  assert.equal(await text(page, '#city-line'), '📍 Makkah — Egyptian General Survey method');
+});
+
+// Days with a daylight-saving change, computed in the small hours: the whole day uses the offset in
+// force at its local noon, the same as the month table.
+const DST = [
+  // place row, device zone, instant of computing, offset at that day's noon, Fajr
+  [31, 'Europe/London', '2026-03-29T00:30:00Z', 1, '04:35'],
+  [31, 'Europe/London', '2026-10-25T00:30:00+01:00', 0, null],
+  [34, 'America/New_York', '2026-03-08T01:30:00-05:00', -4, null],
+  [34, 'America/New_York', '2026-11-01T00:30:00-04:00', -5, null],
+];
+
+test('daylight-saving days use the offset of their daytime, as the month table does', async (t) => {
+  for (const [row, zone, iso, offset, fajr] of DST) {
+    await t.test(`${zone} ${iso}`, async () => {
+      const { page } = await at(iso, { zone, settings: { cityIdx: row } });
+      const r = await page.evaluate((off) => {
+        const now = new Date();
+        const place = currentLoc();
+        return {
+          card: timingsData.timings,
+          expected: PT.timesFor(now, place.lat, place.lon, off, 1),
+          table: localDayRow(now).timings,
+          tz: tzFor(now, place),
+        };
+      }, offset);
+      assert.equal(r.tz, offset);
+      assert.deepEqual(r.card, r.expected);
+      assert.deepEqual(r.card, r.table);
+      if (fajr) assert.equal(r.card.Fajr, fajr);
+    });
+  }
+});
+
+test('the Hijri line: adjustment +1 on a Thursday keeps Thursday and says it is adjusted', async (t) => {
+  await t.test('+1', async () => {
+    const { page } = await at('2025-03-20T10:00:00+02:00', { storage: { 'klvr:hijriAdj': '1' } });
+    const next = await page.evaluate(() => hijriOf(new Date(2025, 2, 21, 10)));
+    assert.equal(await text(page, '#hijri-date'), `الخميس ${toArAlways(next.day)} ${next.monthName} ${toArAlways(next.year)} هـ (بتعديل الهلال)`);
+  });
+  await t.test('stored values are clamped or ignored', async () => {
+    const { page } = await at('2025-03-20T10:00:00+02:00');
+    const r = await page.evaluate(() => ['5', '-7', 'abc', '', '1.5'].map((v) => { localStorage.setItem('klvr:hijriAdj', v); return hijriAdj(); }));
+    assert.deepEqual(r, [2, -2, 0, 0, 1]);
+  });
+});
+
+function toArAlways(n) {
+  return String(n).replace(/[0-9]/g, (d) => '٠١٢٣٤٥٦٧٨٩'[d]);
+}
+
+// The Gregorian day (in Cairo) whose Umm al-Qura date is the given one.
+function gregorianOf(hy, hm, hd) {
+  const f = new Intl.DateTimeFormat('en', { calendar: 'islamic-umalqura', day: 'numeric', month: 'numeric', year: 'numeric', timeZone: 'UTC' });
+  for (let t = Date.UTC(2025, 0, 1, 12); t < Date.UTC(2028, 0, 1); t += 86400000) {
+    const p = Object.fromEntries(f.formatToParts(new Date(t)).map((x) => [x.type, x.value]));
+    if (+p.year === hy && +p.month === hm && +p.day === hd) return new Date(t).toISOString().slice(0, 10);
+  }
+  throw new Error('not found');
+}
+
+test('home alerts on 12 Sha\'ban: days until Ramadan, and the White Days begin tomorrow', async () => {
+  const day = gregorianOf(1447, 8, 12);
+  const { page } = await at(`${day}T10:00:00+02:00`);
+  const alerts = await page.evaluate(() => [...document.querySelectorAll('#home-alerts .alert-card')].map((a) => a.textContent));
+  const ramadan = alerts.find((a) => a.startsWith('🌙 فاضل'));
+  assert.ok(ramadan, alerts.join('\n'));
+  const first = gregorianOf(1447, 9, 1);
+  const count = Math.round((Date.parse(first) - Date.parse(day)) / 86400000);
+  assert.equal(ramadan, `🌙 فاضل ${toArAlways(count)} يوم على رمضان ١٤٤٧ هـ — اللهم بلّغنا رمضان.`);
+  assert.ok(alerts.some((a) => a.startsWith('📿 غداً تبدأ الأيام البيض (١٣ و١٤ و١٥ شعبان)')), alerts.join('\n'));
+});
+
+test('the calendar starts its grid on a Saturday and marks today', async () => {
+  const { page } = await at('2025-03-21T10:00:00+02:00');
+  await page.evaluate(() => openTool('calendar'));
+  const r = await page.evaluate(() => {
+    const cells = [...document.querySelectorAll('.cal-cell')];
+    const [y, m, d] = cells[0].getAttribute('data-cal-day').split('-').map(Number);
+    return { n: cells.length, firstWeekday: new Date(y, m - 1, d).getDay(), first: cells[0].getAttribute('data-cal-day'),
+      today: [...document.querySelectorAll('.cal-cell.today')].map((c) => c.getAttribute('data-cal-day')) };
+  });
+  assert.deepEqual(r, { n: 42, firstWeekday: 6, first: '2025-3-1', today: ['2025-3-21'] });
+  await page.click('#cal-next');
+  assert.equal(await page.getAttribute('.cal-cell >> nth=0', 'data-cal-day'), '2025-3-29');
+  await page.click('[data-cal-day="2025-4-13"]');
+  assert.match(await text(page, '#cal-detail'), /من الأيام البيض/);
+});
+
+test('the monthly timetable and the imsakiyya', async (t) => {
+  await t.test('month table: every day, today highlighted, times as on the card', async () => {
+    const { page } = await at('2025-03-21T10:00:00+02:00', { view: 'prayer' });
+    await page.click('#btn-month-table');
+    const r = await page.evaluate(() => ({
+      rows: document.querySelectorAll('.mtable tbody tr').length,
+      today: [...document.querySelectorAll('.mtable tr.today td')].map((c) => c.textContent),
+      title: document.getElementById('tool-title').textContent,
+    }));
+    assert.equal(r.rows, 31);
+    assert.equal(r.title, 'مواقيت الشهر');
+    assert.deepEqual(r.today.slice(1), ['٤:٣١ ص', '٥:٥٨ ص', '١٢:٠٢ م', '٣:٣٠ م', '٦:٠٧ م', '٧:٢٤ م']);
+  });
+  await t.test('imsakiyya on 10 Ramadan shows this Ramadan from its first day', async () => {
+    const { page } = await at(`${gregorianOf(1446, 9, 10)}T10:00:00+02:00`);
+    await page.evaluate(() => openTool('imsakiyah'));
+    const first = await page.textContent('.mtable tbody tr td');
+    const rows = await page.locator('.mtable tbody tr').count();
+    assert.equal(first, '١ رمضان');
+    assert.ok(rows === 29 || rows === 30, String(rows));
+  });
+  await t.test('a year whose Ramadan cannot be found gives the muted message', async () => {
+    const { page } = await at('2025-03-21T10:00:00+02:00');
+    await page.evaluate(() => { timingsData.hijri.year = '1500'; openTool('imsakiyah'); });
+    assert.equal(await text(page, '#tool-body .muted'), 'تعذّر تحديد بداية رمضان ١٥٠٠ هـ.');
+  });
+});
+
+test('the prayer view holds the card after home, with its two buttons', async () => {
+  const { page } = await at('2025-03-21T10:00:00+02:00');
+  const r = await page.evaluate(() => ({
+    after: document.getElementById('view-home').nextElementSibling.id,
+    inView: !!document.querySelector('#view-prayer #prayer-list'),
+    tools: [...document.querySelectorAll('#view-prayer .prayer-tools [data-tool]')].map((b) => b.getAttribute('data-tool')),
+  }));
+  assert.deepEqual(r, { after: 'view-prayer', inView: true, tools: ['qibla', 'rawatib'] });
+  await page.click('#tabbar [data-nav="prayer"]');
+  assert.equal(await page.locator('#view-prayer.active').count(), 1);
+});
