@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kelvara/arabic.hpp"
 #include "kelvara/cities.hpp"
 #include "kelvara/julian.hpp"
 #include "kelvara/prayer.hpp"
@@ -35,6 +36,15 @@ emscripten::val cityTable() {
 }
 }  // namespace
 
+// The Arabic text operations take and return JavaScript strings (UTF-8 inside the core).
+namespace arabic {
+std::string klvrNorm(std::string s) { return kelvara::klvrNorm(s); }
+std::string normAr(std::string s) { return kelvara::normAr(s); }
+std::string cardNorm(std::string s) { return kelvara::cardNorm(s); }
+std::string stripTashkeel(std::string s) { return kelvara::stripTashkeel(s); }
+std::string cleanAyahText(std::string s, int surahNum, int idxInSurah) { return kelvara::cleanAyahText(s, surahNum, idxInSurah); }
+}  // namespace arabic
+
 EMSCRIPTEN_BINDINGS(kelvara_core) {
   // julianDate(year, month, day) -> number: Julian date at 0h UT of a Gregorian day.
   emscripten::function("julianDate", &kelvara::julianDate);
@@ -49,4 +59,21 @@ EMSCRIPTEN_BINDINGS(kelvara_core) {
   // cityTable() -> array of {name, city, country, lat, lon, tz}: the 36 built-in cities in the
   // order of the stored index (name Arabic, city English, tz an IANA zone).
   emscripten::function("cityTable", &cityTable);
+  // Arabic folding. Each takes a string (the page's wrappers turn a missing value into "" and
+  // anything else into its String() first) and returns a string; text that is not well-formed
+  // comes back with U+FFFD in place of each broken sequence.
+  // klvrNorm(text) -> string: marks and tatweel dropped, alef forms, alef maksura and teh
+  // marbuta merged, Latin capitals lower-cased, trimmed.
+  emscripten::function("klvrNorm", &arabic::klvrNorm);
+  // normAr(text) -> string: klvrNorm's folding without lower-casing or trimming.
+  emscripten::function("normAr", &arabic::normAr);
+  // cardNorm(text) -> string: the simplified-text card's norm(t); normAr's folding plus the
+  // Quranic marks U+06D6-U+06ED dropped, white-space runs collapsed to one space, trimmed.
+  emscripten::function("cardNorm", &arabic::cardNorm);
+  // stripTashkeel(text) -> string: U+064B-U+065F, U+0670 and U+0640 removed.
+  emscripten::function("stripTashkeel", &arabic::stripTashkeel);
+  // cleanAyahText(text, surahNum, idxInSurah) -> string: the ayah as shown under a basmala
+  // line; idxInSurah counts from 0, and only index 0 of a surah other than 1 and 9 whose first
+  // four words are the basmala loses them (and the space after them).
+  emscripten::function("cleanAyahText", &arabic::cleanAyahText);
 }

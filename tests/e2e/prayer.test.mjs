@@ -222,3 +222,83 @@ test('the prayer view holds the card after home, with its two buttons', async ()
   await page.click('#tabbar [data-nav="prayer"]');
   assert.equal(await page.locator('#view-prayer.active').count(), 1);
 });
+
+test('the device position: taken, shown as "my location", then replaced by a chosen city', async () => {
+  const { page, context } = await at('2025-03-21T10:00:00+02:00', { view: 'settings' });
+  await context.grantPermissions(['geolocation']);
+  await context.setGeolocation({ latitude: 21.4211, longitude: 39.82223 });
+  await page.click('#set-geolocate');
+  await page.waitForFunction(() => S.coords !== null);
+  assert.equal(await text(page, '#toast'), 'اتحدّد مكانك — المواقيت والقبلة اتحدّثوا');
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('set-city').value, cityLabel(), currentLoc().tz]), ['-1', 'موقعي الحالي', null]);
+  // A position has no zone: the device's (Cairo, +2) is used.
+  assert.equal(await page.evaluate(() => tzFor(new Date(), currentLoc())), 2);
+  await page.selectOption('#set-city', '31');
+  assert.deepEqual(await page.evaluate(() => [S.coords, S.cityIdx, cityLabel()]), [null, 31, 'لندن']);
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('klvr:settings'))).cityIdx, 31);
+});
+
+test('travel mode with the position refused: travel toast, then the refusal; card and alert still show', async () => {
+  const { page } = await at('2025-03-21T10:00:00+02:00', { view: 'settings' });
+  await page.evaluate(() => {
+    navigator.geolocation.getCurrentPosition = (ok, fail, opts) => { window.__geoOpts = opts; fail({ code: 1 }); };
+    window.__toasts = [];
+    const shown = window.toast;
+    window.toast = (t) => { window.__toasts.push(t); shown(t); };
+  });
+  await page.click('#set-travel');
+  assert.deepEqual(await page.evaluate(() => window.__toasts), [
+    'وضع السفر مفعّل — بطاقة تذكير بقصر الصلاة والجمع ظهرت في الإعدادات والرئيسية',
+    'تعذّر تحديد المكان — اتأكد من إذن الموقع',
+  ]);
+  assert.deepEqual(await page.evaluate(() => window.__geoOpts), { timeout: 12000 });
+  assert.equal(await page.locator('#travel-qasr-card:not(.hidden) [data-ruqyah-hisn="96"]').count(), 1);
+  assert.equal(await page.locator('#home-alerts .alert-card:has([data-ruqyah-hisn="96"])').count(), 1);
+  await page.click('#set-travel');
+  assert.equal(await page.locator('#travel-qasr-card.hidden').count(), 1);
+});
+
+test('the widget shows the next prayer and counts down every second', async () => {
+  const r = await env.newPage({ clock: Date.parse('2025-03-21T05:00:00+02:00'), settings: { lang: 'ar' }, contextOptions: { timezoneId: 'Africa/Cairo' } });
+  await openFile(r.page, 'tallo_view=widget&tallo_size=medium');
+  const w = () => r.page.evaluate(() => ['w-name', 'w-count'].map((id) => document.getElementById(id).textContent));
+  assert.deepEqual(await w(), ['الشروق', '00:58:00']);
+  await r.page.clock.runFor(1000);
+  assert.deepEqual(await w(), ['الشروق', '00:57:59']);
+  assert.match(await r.page.textContent('#w-times'), /^الفجر ٤:٣١ ص · الشروق ٥:٥٨ ص · /);
+});
+
+test('Hijri conversions back to Gregorian and month lengths', async () => {
+  const { page } = await at('2025-03-21T10:00:00+02:00');
+  const r = await page.evaluate(() => {
+    const d = hijriToGreg(1446, 9, 1);
+    const lengths = [];
+    for (let m = 1; m <= 12; m++) lengths.push(daysInHijriMonth(1446, m));
+    return {
+      first: d && todayKey(d),
+      roundTrip: [1, 15, 29].every((day) => { const g = hijriToGreg(1446, 9, day); const h = hijriOf(g); return h.day === day && h.monthNum === 9; }),
+      missing: hijriToGreg(1446, 9, 31),
+      lengths,
+    };
+  });
+  assert.equal(r.first, gregorianOf(1446, 9, 1));
+  assert.equal(r.roundTrip, true);
+  assert.equal(r.missing, null);
+  assert.ok(r.lengths.every((n) => n === 29 || n === 30), r.lengths.join());
+  assert.equal(r.lengths.reduce((a, b) => a + b, 0) >= 354, true);
+});
+
+test('copy a table as text, and without a clipboard say so', async () => {
+  const { page, context } = await at('2025-03-21T10:00:00+02:00', { view: 'prayer' });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#btn-month-table');
+  await page.click('[data-copy-table]');
+  await page.waitForFunction(() => document.getElementById('toast').textContent.startsWith('اتنسخ'));
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  const lines = copied.split('\n');
+  assert.equal(lines.length, 32);
+  assert.equal(lines[0], 'اليوم | الفجر | الشروق | الظهر | العصر | المغرب | العشاء');
+  await page.evaluate(() => { Object.defineProperty(navigator, 'clipboard', { value: undefined }); });
+  await page.click('[data-copy-table]');
+  assert.equal(await text(page, '#toast'), 'المتصفح لا يدعم النسخ التلقائي');
+});

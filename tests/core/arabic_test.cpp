@@ -1,0 +1,462 @@
+// Arabic text operations: the normalisers' examples and character sets, idempotence, ill-formed
+// UTF-8, the basmala display rule, and loops over every ayah of the embedded Quran data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kelvara/arabic.hpp"
+
+namespace {
+
+using kelvara::cardNorm;
+using kelvara::cleanAyahText;
+using kelvara::klvrNorm;
+using kelvara::normAr;
+using kelvara::stripTashkeel;
+
+using Normaliser = std::string (*)(std::string_view);
+struct Named {
+  const char* name;
+  Normaliser f;
+};
+const Named kNormalisers[] = {
+    {"klvrNorm", klvrNorm}, {"normAr", normAr}, {"cardNorm", cardNorm}, {"stripTashkeel", stripTashkeel}};
+
+std::string utf8(char32_t c) { return kelvara::encodeUtf8(std::u32string(1, c)); }
+
+// The opening ayahs as the Uthmani data stores them.
+const std::string kBasmala = "بِسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ ٱلرَّحِيمِ";
+const std::string kAyah2_1 = kBasmala + " الٓمٓ";
+const std::string kAyah2_2 = "ذَٰلِكَ ٱلْكِتَٰبُ لَا رَيْبَ ۛ فِيهِ ۛ هُدًۭى لِّلْمُتَّقِينَ";
+const std::string kAyah9_1 = "بَرَآءَةٌۭ مِّنَ ٱللَّهِ وَرَسُولِهِۦٓ إِلَى ٱلَّذِينَ عَٰهَدتُّم مِّنَ ٱلْمُشْرِكِينَ";
+const std::string kAyah95_1 = "بِّسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ ٱلرَّحِيمِ وَٱلتِّينِ وَٱلزَّيْتُونِ";
+const std::string kAyah97_1 = "بِّسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ ٱلرَّحِيمِ إِنَّآ أَنزَلْنَٰهُ فِى لَيْلَةِ ٱلْقَدْرِ";
+
+// ---- examples -----------------------------------------------------------------------------------
+
+struct Example {
+  Normaliser f;
+  std::string in, out;
+  const char* what;
+};
+
+TEST(ArabicNormalisers, Examples) {
+  const Example cases[] = {
+      // klvrNorm
+      {klvrNorm, "الصَّلَاةُ", "الصلاه", "everyday vowelled word for prayer"},
+      {klvrNorm, "مُوسَىٰ", "موسي", "Moses: alef maksura and superscript alef"},
+      {klvrNorm, "إِبْرَاهِيمَ", "ابراهيم", "Abraham: hamza-below alef"},
+      {klvrNorm, "ٱلْقُرْآنُ أَحْمَدُ", "القران احمد", "wasla, madda and hamza-above alefs"},
+      {klvrNorm, "الرحمـــن", "الرحمن", "tatweel"},
+      {klvrNorm, "ا\u0653ية", "ايه", "alef with a combining maddah"},
+      {klvrNorm, "مُؤْمِنٌ سَائِلٌ سَمَاءٌ", "مؤمن سائل سماء", "hamza and its seats kept"},
+      {klvrNorm, "رَيْبَ ۛ فِيهِ ۞ ۩", "ريب ۛ فيه ۞ ۩", "Quranic marks kept"},
+      {klvrNorm, "آية ١٢٣، 45!", "ايه ١٢٣، 45!", "digits and punctuation kept"},
+      {klvrNorm, "ذكر   الصباح", "ذكر   الصباح", "inner run of spaces kept"},
+      {klvrNorm, " \t\u00A0\uFEFFأذكار\u3000\n", "اذكار", "JavaScript white space trimmed"},
+      {klvrNorm, "Morning ADHKAR", "morning adhkar", "Latin capitals lower-cased"},
+      {klvrNorm, "ÀÉÞ × ß", "àéþ × ß", "Latin-1 capitals lower-cased, the sign × kept"},
+      {klvrNorm, "ΑΒΓ Я", "ΑΒΓ Я", "other scripts kept"},
+      {klvrNorm, "", "", "empty"},
+      // normAr: klvrNorm's folding, no lower-casing, no trimming
+      {normAr, "الصَّلَاةُ", "الصلاه", "everyday vowelled word for prayer"},
+      {normAr, "مُوسَىٰ", "موسي", "Moses"},
+      {normAr, "إِبْرَاهِيمَ", "ابراهيم", "Abraham"},
+      {normAr, " Morning  ADHKAR ", " Morning  ADHKAR ", "no lower-casing, no trimming"},
+      {normAr, kAyah2_2, "ذلك الكتب لا ريب ۛ فيه ۛ هدۭي للمتقين", "Quranic marks kept"},
+      // stripTashkeel, then normAr: the whole-text search
+      {[](std::string_view s) { return normAr(stripTashkeel(s)); }, "ٱلصَّلَوٰةَ", "الصلوه",
+       "Uthmani spelling of the word for prayer"},
+      // cardNorm: normAr's folding and the Quranic marks, white space collapsed and trimmed
+      {cardNorm, "الصَّلَاةُ", "الصلاه", "everyday vowelled word for prayer"},
+      {cardNorm, "مُوسَىٰ", "موسي", "Moses"},
+      {cardNorm, "إِبْرَاهِيمَ", "ابراهيم", "Abraham"},
+      {cardNorm, kAyah2_2, "ذلك الكتب لا ريب فيه هدي للمتقين", "pause marks and small meem dropped"},
+      {cardNorm, "۞ إِنَّ ٱلَّذِينَ ۩", "ان الذين", "rub' al-hizb and sajda signs dropped"},
+      {cardNorm, "  ذكر \t\n الصباح\u00A0 ", "ذكر الصباح", "white space collapsed and trimmed"},
+      {cardNorm, "Morning ADHKAR", "Morning ADHKAR", "no lower-casing"},
+      {cardNorm, "\u06D6 \u06ED", "", "only marks"},
+      // stripTashkeel: marks only; letters as they are
+      {stripTashkeel, "ٱلصَّلَوٰةَ", "ٱلصلوة", "wasla and teh marbuta kept"},
+      {stripTashkeel, "إِبْرَاهِيمَ مُوسَىٰ آدَمَ", "إبراهيم موسى آدم", "alefs and alef maksura kept"},
+      {stripTashkeel, kAyah2_2, "ذلك ٱلكتب لا ريب ۛ فيه ۛ هدۭى للمتقين", "Quranic marks kept"},
+      {stripTashkeel, "الرحمـــن", "الرحمن", "tatweel"},
+      {stripTashkeel, " A ", " A ", "no lower-casing, no trimming"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.f(c.in), c.out) << c.what << ": " << c.in;
+}
+
+TEST(ArabicNormalisers, VowelledAndBareQueriesFoldAlike) {
+  const std::pair<std::string, std::string> pairs[] = {
+      {"ٱلرَّحْمَٰنِ", "الرحمن"}, {"الصَّلَاةُ", "الصلاة"}, {"إِبْرَاهِيمَ", "ابراهيم"}, {"مُوسَىٰ", "موسى"}};
+  for (const auto& [vowelled, bare] : pairs)
+    for (const auto& n : {kNormalisers[0], kNormalisers[1], kNormalisers[2]})
+      EXPECT_EQ(n.f(vowelled), n.f(bare)) << n.name << ": " << vowelled;
+}
+
+// ---- every code point -----------------------------------------------------------------------------
+
+// The character sets as the normalisers are described, written out independently of the table.
+bool isTashkeel(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x0640; }
+bool isQuranicMark(char32_t c) { return c >= 0x06D6 && c <= 0x06ED; }
+bool isLatinCapital(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }
+char32_t merged(char32_t c) {
+  switch (c) {
+    case 0x0671: case 0x0623: case 0x0625: case 0x0622: return 0x0627;  // ٱ أ إ آ -> ا
+    case 0x0649: return 0x064A;                                         // ى -> ي
+    case 0x0629: return 0x0647;                                         // ة -> ه
+    default: return c;
+  }
+}
+
+TEST(ArabicNormalisers, EveryCodePointAlone) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string s = utf8(c);
+    const std::string folded = isTashkeel(c) ? "" : utf8(merged(c));
+    const bool space = kelvara::isSpace(c);
+    ASSERT_EQ(stripTashkeel(s), isTashkeel(c) ? "" : s) << std::hex << uint32_t(c);
+    ASSERT_EQ(normAr(s), folded) << std::hex << uint32_t(c);
+    ASSERT_EQ(klvrNorm(s), space ? "" : isLatinCapital(c) ? utf8(c + 0x20) : folded) << std::hex << uint32_t(c);
+    ASSERT_EQ(cardNorm(s), space || isQuranicMark(c) ? "" : folded) << std::hex << uint32_t(c);
+  }
+}
+
+TEST(ArabicNormalisers, WhiteSpaceIsJavaScriptWhiteSpace) {
+  const char32_t spaces[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A,
+                             0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF};
+  const char32_t others[] = {0x00, 0x1F, 0x85, 0x180E, 0x200B, 0x200C, 0x200D, 0x2060, 0x061C};
+  for (char32_t c : spaces) EXPECT_TRUE(kelvara::isSpace(c)) << std::hex << uint32_t(c);
+  for (char32_t c : others) EXPECT_FALSE(kelvara::isSpace(c)) << std::hex << uint32_t(c);
+}
+
+// ---- idempotence ----------------------------------------------------------------------------------
+
+TEST(ArabicNormalisers, FoldingTwiceChangesNothing) {
+  const std::string inputs[] = {
+      "",
+      "   ",
+      "الصَّلَاةُ",
+      kAyah2_1,
+      kAyah2_2,
+      kAyah9_1,
+      "۞ إِنَّ ٱلَّذِينَ ۩ ",
+      "\u0653\u0670\u0640 \u06D6 \u06ED",
+      " \t Morning ÀDHKAR  ذكر \u00A0\uFEFF",
+      "ؤ ئ ء ١٢٣ «نص» 🕌",
+      "\xFF\xC3(\xED\xA0\x80 \xF0\x9F\x95",
+  };
+  for (const auto& n : kNormalisers)
+    for (const auto& in : inputs) {
+      const std::string once = n.f(in);
+      EXPECT_EQ(n.f(once), once) << n.name << ": " << in;
+    }
+}
+
+// ---- ill-formed UTF-8 -------------------------------------------------------------------------------
+
+TEST(ArabicUtf8, IllFormedBytesBecomeOneReplacementPerMaximalSubpart) {
+  const struct {
+    std::string in;
+    std::u32string out;
+    const char* what;
+  } cases[] = {
+      {"\xE2\x82\xAC\xF0\x9F\x95\x8C", U"\u20AC\U0001F54C", "well-formed three- and four-byte sequences"},
+      {"\xEF\xBF\xBD", U"\uFFFD", "a real replacement character"},
+      {"a\x80z", U"a\uFFFDz", "continuation byte without a lead"},
+      {"\xC0\x80\xC1\xBF", U"\uFFFD\uFFFD\uFFFD\uFFFD", "overlong two-byte forms"},
+      {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", "overlong three-byte form"},
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", "encoded surrogate"},
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", "above U+10FFFF"},
+      {"\xF5\xFE\xFF", U"\uFFFD\uFFFD\uFFFD", "bytes that never occur"},
+      {"\xD8", U"\uFFFD", "truncated at the end"},
+      {"\xF0\x9F\x95(", U"\uFFFD(", "truncated four-byte sequence is one subpart"},
+      {"\xD8\xB5\xD9", U"\u0635\uFFFD", "Arabic letter then a cut-off letter"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kelvara::decodeUtf8(c.in), c.out) << c.what;
+}
+
+TEST(ArabicUtf8, EncodingReplacesWhatIsNotAScalarValue) {
+  EXPECT_EQ(kelvara::encodeUtf8(U"\u0635"), "\xD8\xB5");
+  EXPECT_EQ(kelvara::encodeUtf8(std::u32string{0xD800, U'a', 0xDFFF, 0x110000}), "\uFFFDa\uFFFD\uFFFD");
+}
+
+TEST(ArabicUtf8, ArbitraryBytesGiveWellFormedIdempotentResults) {
+  // Short strings from bytes that start, continue, break or complete sequences, with a fixed seed.
+  const unsigned char alphabet[] = {0x20, 0x41, 0x80, 0x8F, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xD8, 0xD9,
+                                    0xDB, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0xB5, 0x8E, 0x9B};
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 20000; ++round) {
+    std::string in(random() % 12, '\0');
+    for (char& b : in) b = static_cast<char>(alphabet[random() % std::size(alphabet)]);
+    for (const auto& n : kNormalisers) {
+      const std::string out = n.f(in);
+      ASSERT_EQ(kelvara::encodeUtf8(kelvara::decodeUtf8(out)), out) << n.name << " gave ill-formed UTF-8";
+      ASSERT_EQ(n.f(out), out) << n.name;
+    }
+    const std::string shown = cleanAyahText(in, 2, 0);
+    ASSERT_EQ(kelvara::encodeUtf8(kelvara::decodeUtf8(shown)), shown);
+  }
+}
+
+TEST(ArabicUtf8, NormalisersFoldAroundIllFormedBytes) {
+  const std::string bad = "\xFF" "الصَّلَاةُ" "\xC3";
+  EXPECT_EQ(klvrNorm(bad), "\uFFFDالصلاه\uFFFD");
+  EXPECT_EQ(normAr(bad), "\uFFFDالصلاه\uFFFD");
+  EXPECT_EQ(cardNorm(bad), "\uFFFDالصلاه\uFFFD");
+  EXPECT_EQ(stripTashkeel(bad), "\uFFFDالصلاة\uFFFD");
+  EXPECT_EQ(cleanAyahText("\xED\xA0\x80 " + kAyah2_1, 2, 0), "\uFFFD\uFFFD\uFFFD " + kAyah2_1);
+  EXPECT_EQ(cleanAyahText(kBasmala + " \xF0\x9F", 2, 0), "\uFFFD");
+}
+
+// ---- the basmala display rule -----------------------------------------------------------------------
+
+TEST(CleanAyahText, Cases) {
+  const struct {
+    std::string in;
+    int surah, index;
+    std::string out;
+    const char* what;
+  } cases[] = {
+      {kAyah2_1, 2, 0, "الٓمٓ", "first ayah loses the basmala's four words"},
+      {kAyah95_1, 95, 0, "وَٱلتِّينِ وَٱلزَّيْتُونِ", "extra shadda on the first letter"},
+      {kAyah97_1, 97, 0, "إِنَّآ أَنزَلْنَٰهُ فِى لَيْلَةِ ٱلْقَدْرِ", "extra shadda on the first letter"},
+      {"بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ الم", 2, 0, "الم", "simplified script, bare alef"},
+      {"بِسْمِ ٱللَّهِ ٱلرَّحْمَـٰنِ ٱلرَّحِيمِ الٓمٓ", 2, 0, "الٓمٓ", "tatweel in the basmala"},
+      {"بسم الله الرحمن الرحيم  الم", 2, 0, " الم", "everything after the fourth space"},
+      {kBasmala, 1, 0, kBasmala, "surah 1: the basmala is the ayah"},
+      {kAyah2_1, 1, 0, kAyah2_1, "surah 1 is never shortened"},
+      {kAyah9_1, 9, 0, kAyah9_1, "surah 9 has no basmala"},
+      {kAyah2_1, 9, 0, kAyah2_1, "surah 9 is never shortened"},
+      {kAyah2_1, 2, 1, kAyah2_1, "not a first ayah"},
+      {kAyah2_1, 2, -1, kAyah2_1, "not a first ayah"},
+      {kAyah2_2, 2, 0, kAyah2_2, "first words are not the basmala"},
+      {kBasmala, 2, 0, kBasmala, "fewer than four spaces"},
+      {"", 2, 0, "", "empty"},
+      {"۞ " + kAyah2_1, 2, 0, "۞ " + kAyah2_1, "the rub' al-hizb sign is part of the skeleton"},
+      {"بِسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ ٱلرَّحِيمِٓ الٓمٓ", 2, 0, "بِسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ ٱلرَّحِيمِٓ الٓمٓ",
+       "a maddah is part of the skeleton"},
+      {"بسم\tالله الرحمن الرحيم الم ذلك", 2, 0, "بسم\tالله الرحمن الرحيم الم ذلك",
+       "only U+0020 counts as the fourth space"},
+      {"بسم الله الرحمنِ الرحيمِك الم", 2, 0, "بسم الله الرحمنِ الرحيمِك الم", "a longer last word"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cleanAyahText(c.in, c.surah, c.index), c.out) << c.what;
+}
+
+// ---- every ayah of the embedded data ------------------------------------------------------------------
+
+// A JSON reader for the data files: arrays, objects, strings, numbers and literals.
+struct Json {
+  std::string str;
+  double num = 0;
+  std::vector<Json> items;                              // array elements or object values
+  std::vector<std::string> keys;                        // object keys, parallel to items
+  const Json& operator[](std::size_t i) const { return items.at(i); }
+  const Json& operator[](std::string_view k) const {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == k) return items[i];
+    throw std::runtime_error("JSON: no key " + std::string(k));
+  }
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string text) : s_(std::move(text)) {}
+  Json document() {
+    Json j = value();
+    ws();
+    if (i_ != s_.size()) fail("trailing text");
+    return j;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string("JSON: ") + what + " at byte " + std::to_string(i_)); }
+  void ws() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
+  }
+  char peek() {
+    ws();
+    if (i_ >= s_.size()) fail("unexpected end");
+    return s_[i_];
+  }
+  void expect(char c) {
+    if (peek() != c) fail("unexpected character");
+    ++i_;
+  }
+  unsigned hex4() {
+    if (i_ + 4 > s_.size()) fail("short \\u escape");
+    const unsigned v = std::stoul(s_.substr(i_, 4), nullptr, 16);
+    i_ += 4;
+    return v;
+  }
+  std::string string() {
+    expect('"');
+    std::u32string extra;
+    std::string out;
+    while (true) {
+      if (i_ >= s_.size()) fail("unterminated string");
+      const char c = s_[i_++];
+      if (c == '"') return out;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      const char e = s_.at(i_++);
+      switch (e) {
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'u': {
+          char32_t cp = hex4();
+          if (cp >= 0xD800 && cp < 0xDC00 && s_.compare(i_, 2, "\\u") == 0) {
+            i_ += 2;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (hex4() - 0xDC00);
+          }
+          out += kelvara::encodeUtf8(std::u32string(1, cp));
+          break;
+        }
+        default: out += e;  // \" \\ \/
+      }
+    }
+  }
+  Json value() {
+    Json j;
+    const char c = peek();
+    if (c == '"') {
+      j.str = string();
+    } else if (c == '[' || c == '{') {
+      ++i_;
+      const char close = c == '[' ? ']' : '}';
+      if (peek() == close) return ++i_, j;
+      do {
+        if (c == '{') {
+          j.keys.push_back(string());
+          expect(':');
+        }
+        j.items.push_back(value());
+      } while (peek() == ',' && ++i_);
+      expect(close);
+    } else {
+      const std::size_t start = i_;
+      while (i_ < s_.size() && std::string_view("+-.0123456789eEtruefalsn").find(s_[i_]) != std::string_view::npos) ++i_;
+      if (i_ == start) fail("unexpected character");
+      const std::string word = s_.substr(start, i_ - start);
+      if (word != "true" && word != "false" && word != "null") j.num = std::stod(word);
+    }
+    return j;
+  }
+
+  std::string s_;
+  std::size_t i_ = 0;
+};
+
+// The data files are read from the source root (ctest runs this test there).
+Json readData(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(std::string(path) + " is missing: generate the data sets (./kelvara data) and run from the source root");
+  std::stringstream text;
+  text << in.rdbuf();
+  return JsonReader(text.str()).document();
+}
+
+class QuranData : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    try {
+      quran_ = new Json(readData(KELVARA_QURAN_JSON));
+      simple_ = new Json(readData(KELVARA_SIMPLE_JSON));
+    } catch (const std::exception& e) {
+      error_ = e.what();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete quran_;
+    delete simple_;
+    quran_ = simple_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(error_.empty()) << error_;
+    ASSERT_EQ((*quran_)["surahs"].items.size(), 114u);
+    ASSERT_EQ(simple_->items.size(), 114u);
+  }
+  // The stored Uthmani text of ayah `index` (from 0) of surah `surah` (from 1).
+  static const std::string& uthmani(std::size_t surah, std::size_t index) { return (*quran_)["surahs"][surah - 1][index][0].str; }
+  static std::size_t ayahCount(std::size_t surah) { return (*quran_)["surahs"][surah - 1].items.size(); }
+  static const std::string& simplified(std::size_t surah, std::size_t index) { return (*simple_)[surah - 1][index].str; }
+
+  static inline Json* quran_ = nullptr;
+  static inline Json* simple_ = nullptr;
+  static inline std::string error_;
+};
+
+TEST_F(QuranData, EveryNormaliserIsIdempotentOnEveryAyah) {
+  std::size_t ayahs = 0;
+  for (std::size_t s = 1; s <= 114; ++s) {
+    ASSERT_EQ((*simple_)[s - 1].items.size(), ayahCount(s)) << "surah " << s;
+    for (std::size_t i = 0; i < ayahCount(s); ++i, ++ayahs)
+      for (const std::string* text : {&uthmani(s, i), &simplified(s, i)})
+        for (const auto& n : kNormalisers) {
+          const std::string once = n.f(*text);
+          ASSERT_EQ(n.f(once), once) << n.name << " on " << s << ":" << i + 1;
+        }
+  }
+  EXPECT_EQ(ayahs, 6236u);
+}
+
+TEST_F(QuranData, ExactlyTheFirstAyahsLoseExactlyTheBasmala) {
+  for (const bool simple : {false, true}) {
+    std::vector<std::size_t> shortened;
+    for (std::size_t s = 1; s <= 114; ++s)
+      for (std::size_t i = 0; i < ayahCount(s); ++i) {
+        const std::string& text = simple ? simplified(s, i) : uthmani(s, i);
+        const std::string shown = cleanAyahText(text, int(s), int(i));
+        if (shown == text) continue;
+        ASSERT_EQ(i, 0u) << s << ":" << i + 1;
+        shortened.push_back(s);
+        // What was cut is four words, three spaces and the separating space, nothing more.
+        ASSERT_LT(shown.size(), text.size());
+        const std::string cut = text.substr(0, text.size() - shown.size());
+        ASSERT_EQ(text.substr(cut.size()), shown) << s;
+        ASSERT_EQ(std::count(cut.begin(), cut.end(), ' '), 4) << s;
+        ASSERT_EQ(cut.back(), ' ') << s;
+        EXPECT_EQ(normAr(cut), "بسم الله الرحمن الرحيم ") << s;
+      }
+    EXPECT_EQ(shortened.size(), 112u) << (simple ? "simplified" : "Uthmani");
+    EXPECT_EQ(std::count(shortened.begin(), shortened.end(), 1), 0);
+    EXPECT_EQ(std::count(shortened.begin(), shortened.end(), 9), 0);
+    EXPECT_EQ(std::count(shortened.begin(), shortened.end(), 95), 1);
+    EXPECT_EQ(std::count(shortened.begin(), shortened.end(), 97), 1);
+  }
+  // Surahs 95 and 97 open with the extra shadda, so their first ayah differs from 1:1 in
+  // more than the ayah proper.
+  for (const std::size_t s : {95u, 97u}) EXPECT_NE(uthmani(s, 0).rfind(uthmani(1, 0), 0), 0u) << s;
+}
+
+TEST_F(QuranData, EverydaySpellingOfPrayerFoundOnlyInTheSimplifiedText) {
+  // The card finds the everyday spelling in 61 ayahs of the simplified text; the whole-text
+  // search, over the Uthmani spelling, finds it in none.
+  const std::string word = "الصلاة";
+  const std::string cardQuery = cardNorm(word), wholeQuery = normAr(stripTashkeel(word));
+  int card = 0, whole = 0;
+  for (std::size_t s = 1; s <= 114; ++s)
+    for (std::size_t i = 0; i < ayahCount(s); ++i) {
+      card += cardNorm(simplified(s, i)).find(cardQuery) != std::string::npos;
+      whole += normAr(stripTashkeel(uthmani(s, i))).find(wholeQuery) != std::string::npos;
+    }
+  EXPECT_EQ(card, 61);
+  EXPECT_EQ(whole, 0);
+}
+
+}  // namespace
