@@ -5,7 +5,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { isLocal, launchBrowser } from '../tests/e2e/helpers.mjs';
+import { execFileSync } from 'node:child_process';
+import { findBundler, isLocal, launchBrowser } from '../tests/e2e/helpers.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -55,6 +56,18 @@ async function main() {
     { name: 'document', url: pathToFileURL(doc).href, mark: 'klvr-init-done', marks: [], loads: [] },
     { name: 'empty page', url: pathToFileURL(empty).href, mark: 'empty-done', marks: [], loads: [] },
   ];
+  // The same document without its embedded data sets, to show what they cost at start-up.
+  const bundler = findBundler();
+  if (bundler && doc === path.join(ROOT, 'build/dist/index.html')) {
+    const manifest = fs.readFileSync(path.join(ROOT, 'app/modules.txt'), 'utf8')
+      .split('\n').filter((l) => !/^\S+\s+data\s/.test(l)).join('\n');
+    fs.writeFileSync(path.join(tmp, 'modules.txt'), manifest);
+    const noData = path.join(tmp, 'no-data.html');
+    execFileSync(bundler, ['--root', ROOT, '--skeleton', 'app/index.html', '--modules', path.join(tmp, 'modules.txt'),
+      '--config', 'app/config/production.json', '--file', 'core=' + path.join(ROOT, 'build/wasm/core/kelvara-core.js'),
+      '--out', noData]);
+    cases.splice(1, 0, { name: 'without data sets', url: pathToFileURL(noData).href, mark: 'klvr-init-done', marks: [], loads: [], size: fs.statSync(noData).size });
+  }
   const browser = await launchBrowser();
   try {
     for (const c of cases) await coldLoad(browser, c.url, c.mark); // warm-up, not counted
@@ -67,21 +80,24 @@ async function main() {
     }
   } finally {
     await browser.close();
-    fs.rmSync(tmp, { recursive: true, force: true });
   }
+  const noDataSize = cases.length === 3 ? cases[1].size : null;
+  fs.rmSync(tmp, { recursive: true, force: true });
 
-  const [d, e] = cases;
+  const d = cases[0];
+  const e = cases[cases.length - 1];
   const fmt = (n) => (Number.isFinite(n) ? n.toFixed(1) : 'n/a');
-  const rows = [
-    ['', 'init done (ms)', 'load event (ms)'],
-    [d.name, fmt(median(d.marks)), fmt(median(d.loads))],
-    [e.name, fmt(median(e.marks)), fmt(median(e.loads))],
-    ['ratio', fmt(median(d.marks) / median(e.marks)), fmt(median(d.loads) / median(e.loads))],
-  ];
+  const rows = [['', 'init done (ms)', 'load event (ms)']];
+  for (const c of cases) rows.push([c.name, fmt(median(c.marks)), fmt(median(c.loads))]);
+  rows.push(['ratio to empty page', fmt(median(d.marks) / median(e.marks)), fmt(median(d.loads) / median(e.loads))]);
+  if (cases.length === 3) {
+    const n = cases[1];
+    rows.push(['ratio to no data sets', fmt(median(d.marks) / median(n.marks)), fmt(median(d.loads) / median(n.loads))]);
+  }
   const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
   const rel = path.relative(ROOT, doc);
   const shown = rel.startsWith('..') ? path.basename(doc) : rel;
-  console.log(`Document: ${shown}, ${fs.statSync(doc).size} bytes`);
+  console.log(`Document: ${shown}, ${fs.statSync(doc).size} bytes` + (noDataSize ? ` (${noDataSize} without its data sets)` : ''));
   console.log(`Cold loads in headless Chromium from a file: URL, median of ${runs}:`);
   for (const r of rows) console.log('  ' + r.map((cell, i) => (i ? cell.padStart(widths[i]) : cell.padEnd(widths[i]))).join('  '));
   if (!Number.isFinite(median(d.marks))) console.log("  (the document set no 'klvr-init-done' mark)");

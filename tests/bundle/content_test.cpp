@@ -68,8 +68,20 @@ TEST(Content, DocumentIsAssembledExactly) {
             "</script>\n"
             "<div id=\"app\"></div>\n"
             "<!-- module: data-quran -->\n"
-            "<script id=\"q\" src=\"data:text/javascript;base64,"
-            "dmFyIEtMVlJfUVVSQU4gPSBKU09OLnBhcnNlKCJbMV0iKTsK\"></script>\n"
+            "<script type=\"application/json\" id=\"q\">[1]</script>\n"
+            "<script>\n"
+            "(function () {\n"
+            "  var el = document.getElementById(\"q\"), value, parsed = false;\n"
+            "  Object.defineProperty(window, \"KLVR_QURAN\", {\n"
+            "    configurable: true, enumerable: true,\n"
+            "    get: function () {\n"
+            "      if (!parsed) { value = JSON.parse(el.textContent); parsed = true; el.textContent = ''; }\n"
+            "      return value;\n"
+            "    },\n"
+            "    set: function (v) { value = v; parsed = true; el.textContent = ''; }\n"
+            "  });\n"
+            "})();\n"
+            "</script>\n"
             "<!-- module: core -->\n"
             "<script src=\"data:text/javascript;base64,QygpOw==\"></script>\n"
             "<!-- module: main -->\n"
@@ -191,14 +203,44 @@ TEST(Content, DataModuleRoundTrip) {
   const Result r = run_bundle(tree);
   ASSERT_EQ(r.code, 0) << r.err;
 
-  const std::vector<std::string> sources = data_sources(r.document);
-  ASSERT_EQ(sources.size(), 1u);
-  const std::string& script = sources[0];
-  const std::string head = "var KLVR_QURAN = JSON.parse(";
-  const std::string tail = ");\n";
-  ASSERT_TRUE(script.starts_with(head) && script.ends_with(tail)) << script;
-  const std::string literal = script.substr(head.size(), script.size() - head.size() - tail.size());
-  EXPECT_EQ(js_literal_value(literal), json) << literal;
+  // The JSON stands in its own element, every "<" written \u003c so the text cannot end the
+  // element; turned back, it is the file's text (without its BOM).
+  const std::string open = "<script type=\"application/json\" id=\"klvr-json-data-quran\">";
+  const std::size_t from = r.document.find(open);
+  ASSERT_NE(from, std::string::npos) << r.document;
+  const std::size_t start = from + open.size();
+  const std::size_t end = r.document.find("</script>", start);
+  std::string text = r.document.substr(start, end - start);
+  EXPECT_EQ(text.find('<'), std::string::npos) << text;
+  for (std::size_t at; (at = text.find("\\u003c")) != std::string::npos;) text.replace(at, 6, "<");
+  EXPECT_EQ(text, json);
+  EXPECT_NE(r.document.find("Object.defineProperty(window, \"KLVR_QURAN\""), std::string::npos);
+}
+
+// A JSON table inside a script module: NAME=file becomes one `var NAME = JSON.parse(...)` line,
+// in its place among the module's files, and its JSON is checked like a data module's.
+TEST(Content, JsonTableInsideScript) {
+  Tree tree;
+  write_base(tree, "main script a.js REV_ORDER=r.json b.js\n");
+  tree.write("a.js", "first();");
+  tree.write("r.json", "{\"1\": 5, \"q\": \"</script>\"}");
+  tree.write("b.js", "last();");
+  const Result r = run_bundle(tree);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::size_t first = r.document.find("first();");
+  const std::size_t table = r.document.find("var REV_ORDER = JSON.parse(\"{\\\"1\\\": 5, \\\"q\\\": \\\"<\\/script>\\\"}\");");
+  const std::size_t last = r.document.find("last();");
+  ASSERT_NE(table, std::string::npos) << r.document;
+  EXPECT_LT(first, table);
+  EXPECT_LT(table, last);
+
+  tree.write("r.json", "{\"1\": }");
+  const Result bad = run_bundle(tree);
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("module main: r.json:1:7: invalid JSON"), std::string::npos) << bad.err;
+
+  write_base(tree, "early-theme style T=r.json\n");
+  EXPECT_NE(run_bundle(tree).err.find("only for script modules"), std::string::npos);
 }
 
 struct JsonCase {

@@ -92,7 +92,7 @@ test('module markers follow the module list and the fixed module order', () => {
   const START = {
     script: /^<script[ >]/,
     style: /^<style[ >]/,
-    data: /^<script src="data:text\/javascript;base64,/,
+    data: /^<script type="application\/json" id="klvr-json-/,
     jsdata: /^<script src="data:text\/javascript;base64,/,
   };
   listed.forEach((m, i) => {
@@ -107,7 +107,7 @@ test('module markers follow the module list and the fixed module order', () => {
   assert.ok(marker('early-theme') > at('<meta charset') && marker('embed-mode') < at('<meta name="viewport"'));
   assert.ok(marker('style-main') > at('<link rel="stylesheet"') && marker('style-contrast') < at('</head>'));
   assert.equal(text.slice(at('<body>') + '<body>'.length).trimStart().indexOf('<!-- module: splash -->'), 0);
-  assert.ok(marker('core') > at('id="notify-help-sheet"') && marker('klvr-a11y') < at('</body>'));
+  assert.ok(marker('data-quran') > at('id="notify-help-sheet"') && marker('klvr-a11y') < at('</body>'));
 });
 
 test('the WebAssembly core is ready before the main module runs, from a file: URL', async () => {

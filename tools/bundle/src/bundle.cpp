@@ -126,6 +126,31 @@ std::string data_script(const std::string& attributes, std::string_view source) 
          "\"></script>";
 }
 
+// A data set: its JSON text in an element the browser does not run, and a small script that
+// defines the global as a getter which parses that text on first use and keeps the result.
+// (A multi-megabyte base64 data: script costs several times the parse itself to load, and most
+// data sets are not needed before the first screen.) "<" can only stand inside JSON strings,
+// where \u003c means the same, so the text can never end its element.
+std::string data_element(const Module& m, std::string_view json) {
+  const std::string id = m.id.empty() ? "klvr-json-" + m.name : m.id;
+  std::string text;
+  text.reserve(json.size());
+  for (const char c : json) {
+    if (c == '<') text += "\\u003c";
+    else text += c;
+  }
+  return "<script type=\"application/json\" id=\"" + html_attr_escape(id) + "\">" + text +
+         "</script>\n<script>\n(function () {\n  var el = document.getElementById(" +
+         js_string_literal(id) + "), value, parsed = false;\n  Object.defineProperty(window, " +
+         js_string_literal(m.var) +
+         ", {\n    configurable: true, enumerable: true,\n"
+         "    get: function () {\n"
+         "      if (!parsed) { value = JSON.parse(el.textContent); parsed = true; el.textContent = ''; }\n"
+         "      return value;\n    },\n"
+         "    set: function (v) { value = v; parsed = true; el.textContent = ''; }\n  });\n})();\n"
+         "</script>";
+}
+
 // One module as it stands in the document: its marker comment, then its elements.
 std::string render_module(const Context& ctx, const Module& m, const std::string& config_json) {
   std::string block = "<!-- module: " + m.name + " -->\n";
@@ -141,7 +166,14 @@ std::string render_module(const Context& ctx, const Module& m, const std::string
   }
 
   std::vector<Loaded> files;
-  for (const FileRef& ref : m.files) files.push_back(load_ref(ctx, m, ref));
+  for (const FileRef& ref : m.files) {
+    Loaded f = load_ref(ctx, m, ref);
+    if (!ref.table_var.empty()) {
+      validate_json(f.text, "module " + m.name + ": " + f.shown);
+      f.text = "var " + ref.table_var + " = JSON.parse(" + js_string_literal(f.text) + ");";
+    }
+    files.push_back(std::move(f));
+  }
   const auto joined = [&files](std::string text) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (i > 0) text += '\n';
@@ -169,8 +201,7 @@ std::string render_module(const Context& ctx, const Module& m, const std::string
     case Kind::Data: {
       const Loaded& json = files.front();
       validate_json(json.text, "module " + m.name + ": " + json.shown);
-      block += data_script(
-          attributes, "var " + m.var + " = JSON.parse(" + js_string_literal(json.text) + ");\n");
+      block += data_element(m, json.text);
       break;
     }
     case Kind::JsData:

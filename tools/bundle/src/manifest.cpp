@@ -181,7 +181,8 @@ std::vector<Module> parse_manifest(std::string_view text, const std::string& sou
     m.kind = *kind;
 
     const auto file_ref = [&](std::string_view token) {
-      FileRef ref{std::string(token)};
+      FileRef ref;
+      ref.token = std::string(token);
       if (ref.is_named() && !is_plain_name(ref.name())) {
         throw Error(in + "'" + ref.token + "' is not a valid @name");
       }
@@ -192,6 +193,15 @@ std::vector<Module> parse_manifest(std::string_view text, const std::string& sou
     for (std::size_t t = 2; t < tokens.size(); ++t) {
       const std::string_view token = tokens[t];
       if (!looks_like_option(token)) {
+        // NAME=path: a JSON table of a script module.
+        const std::size_t eq = token.find('=');
+        if (eq != std::string_view::npos && eq > 0 && is_js_identifier(token.substr(0, eq))) {
+          if (m.kind != Kind::Script) throw Error(in + "NAME=file tables are only for script modules");
+          FileRef ref = file_ref(token.substr(eq + 1));
+          ref.table_var = token.substr(0, eq);
+          m.files.push_back(std::move(ref));
+          continue;
+        }
         m.files.push_back(file_ref(token));
         continue;
       }

@@ -40,6 +40,9 @@ std::string_view kind_name(Kind kind);
 // file given on the command line.
 struct FileRef {
   std::string token;
+  // In a script module, "NAME=file.json" puts the JSON file in as `var NAME = JSON.parse("...")`:
+  // table_var is NAME and token the file.
+  std::string table_var;
   bool is_named() const { return !token.empty() && token[0] == '@'; }
   std::string_view name() const { return std::string_view(token).substr(1); }
 };
@@ -58,6 +61,7 @@ struct Module {
 
 // Parses the module list. Grammar, one module per line:
 //   <name> <kind> [option=value]... <file>...
+// A file of a script module written NAME=path (NAME an upper-case identifier) is a JSON table.
 // '#' starts a comment that runs to the end of the line; blank lines are ignored; tokens are
 // separated by spaces or tabs. Throws Error "<source>:<line>: ..." for a malformed line, an
 // unknown, repeated or out-of-order module, or options that do not fit the kind or slot.

@@ -1,0 +1,116 @@
+// main module: the embedded Quran (KLVR_QURAN, as QD) and the lookups every Quran view shares.
+const QD = typeof KLVR_QURAN !== 'undefined' ? KLVR_QURAN : { meta: [], surahs: [] };
+
+const JUZ_NAMES = ['الأول', 'الثاني', 'الثالث', 'الرابع', 'الخامس', 'السادس', 'السابع', 'الثامن', 'التاسع', 'العاشر',
+  'الحادي عشر', 'الثاني عشر', 'الثالث عشر', 'الرابع عشر', 'الخامس عشر', 'السادس عشر', 'السابع عشر', 'الثامن عشر',
+  'التاسع عشر', 'العشرون', 'الحادي والعشرون', 'الثاني والعشرون', 'الثالث والعشرون', 'الرابع والعشرون',
+  'الخامس والعشرون', 'السادس والعشرون', 'السابع والعشرون', 'الثامن والعشرون', 'التاسع والعشرون', 'الثلاثون'];
+const JUZ_NAMES_EN = Array.from({ length: 30 }, (_, i) => {
+  const n = i + 1;
+  const suffix = n % 100 >= 11 && n % 100 <= 13 ? 'th' : ({ 1: 'st', 2: 'nd', 3: 'rd' })[n % 10] || 'th';
+  return n + suffix;
+});
+
+const BISMILLAH_TXT = (QD.surahs[0] && QD.surahs[0][0] && QD.surahs[0][0][0]) || '';
+
+// Built once at start-up: ayahs before each surah, the first page of each surah and of each juz.
+const SURAH_START = {};
+const SURAH_FIRST_PAGE = {};
+const JUZ_FIRST_PAGE = {};
+(() => {
+  let before = 0;
+  QD.meta.forEach((row, i) => {
+    const s = i + 1;
+    SURAH_START[s] = before;
+    before += row[3];
+    const first = QD.surahs[i] && QD.surahs[i][0];
+    if (first) SURAH_FIRST_PAGE[s] = first[1];
+    (QD.surahs[i] || []).forEach((a) => {
+      if (!(a[2] in JUZ_FIRST_PAGE)) JUZ_FIRST_PAGE[a[2]] = a[1];
+    });
+  });
+})();
+const AYAH_COUNT = QD.meta.reduce((n, row) => n + row[3], 0);
+
+function surahSummary(i) {
+  const row = QD.meta[i];
+  return { number: i + 1, name: row[0], englishName: row[1], revelationType: row[2], numberOfAyahs: row[3] };
+}
+
+let surahsMetaPromise = null;
+function loadSurahsMeta() {
+  if (!surahsMetaPromise) surahsMetaPromise = Promise.resolve(QD.meta.map((_, i) => surahSummary(i)));
+  return surahsMetaPromise;
+}
+
+function ayahRecord(s, k) {
+  const a = QD.surahs[s - 1][k - 1];
+  return { number: SURAH_START[s] + k, text: a[0], numberInSurah: k, page: a[1], juz: a[2], sajda: a[3] === 1 };
+}
+
+function localSurah(num) {
+  const s = Number(num);
+  if (!Number.isInteger(s) || s < 1 || s > QD.meta.length) return null;
+  return { ...surahSummary(s - 1), ayahs: QD.surahs[s - 1].map((_, i) => ayahRecord(s, i + 1)) };
+}
+
+function ayahByGlobal(g) {
+  const n = Number(g);
+  if (!Number.isInteger(n) || n < 1 || n > AYAH_COUNT) return null;
+  // Binary search over the surah starts.
+  let lo = 1;
+  let hi = QD.meta.length;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (SURAH_START[mid] < n) lo = mid;
+    else hi = mid - 1;
+  }
+  const k = n - SURAH_START[lo];
+  const a = QD.surahs[lo - 1][k - 1];
+  return { text: a[0], surah: lo, surahName: QD.meta[lo - 1][0], ayah: k, page: a[1], juz: a[2] };
+}
+
+let globalOffsets = null;
+async function globalAyahNum(surah, ayah) {
+  if (!globalOffsets) {
+    const meta = await loadSurahsMeta();
+    globalOffsets = [0];
+    meta.forEach((m) => globalOffsets.push(globalOffsets[globalOffsets.length - 1] + m.numberOfAyahs));
+  }
+  return globalOffsets[Number(surah) - 1] + Number(ayah);
+}
+
+function juzSurahList(juz) {
+  const out = [];
+  QD.surahs.forEach((ayahs, i) => {
+    if (ayahs.some((a) => a[2] === Number(juz))) out.push(i + 1);
+  });
+  return out;
+}
+
+function juzName(j) {
+  const n = Number(j);
+  return 'الجزء ' + (n >= 1 && n <= 30 ? JUZ_NAMES[n - 1] : toAr(j));
+}
+
+let fullQuranPromise = null;
+function loadFullQuran() {
+  if (!fullQuranPromise) {
+    fullQuranPromise = Promise.resolve({ data: { surahs: QD.meta.map((_, i) => localSurah(i + 1)) } });
+  }
+  return fullQuranPromise;
+}
+
+// Text operations of the core, for any value (a missing one counts as the empty string).
+function coreText(fn, t, ...rest) {
+  return KLVR_CORE[fn](t === undefined || t === null ? '' : String(t), ...rest);
+}
+function stripTashkeel(t) {
+  return coreText('stripTashkeel', t);
+}
+function cleanAyahText(t, surahNum, idxInSurah) {
+  return coreText('cleanAyahText', t, Number(surahNum) | 0, Number(idxInSurah) | 0);
+}
+function normAr(t) {
+  return coreText('normAr', t);
+}
