@@ -158,32 +158,37 @@ test('start-up from a file: URL completes without errors and without leaving the
   assert.equal(env.fixtures.received('/fonts/css2').length, 1, 'the web-font sheet was asked for');
 });
 
-test('when the web fonts cannot load, text falls back to installed fonts', async () => {
+test('when the web fonts cannot load, text is drawn with the embedded offline copies', async () => {
   const { page, context } = await env.newPage();
   await openFile(page);
   const faces = await page.evaluate(async () => {
-    await Promise.allSettled(['400', '500', '700', '800'].map((w) => document.fonts.load(`${w} 16px Tajawal`)));
-    await document.fonts.load('16px "Amiri Quran"').catch(() => {});
+    await Promise.allSettled(['400', '500', '700', '800'].map((w) => document.fonts.load(`${w} 16px Tajawal`, 'بسم')));
+    await document.fonts.load('16px "Amiri Quran"', 'بسم').catch(() => {});
+    await document.fonts.ready;
     return Array.from(document.fonts)
-      .filter((f) => /Tajawal|Amiri Quran/.test(f.family))
+      .filter((f) => /Tajawal|Amiri Quran/.test(f.family) && (f.status !== 'unloaded'))
       .map((f) => `${f.family.replaceAll('"', '')} ${f.weight} ${f.display} ${f.status}`)
       .sort();
   });
-  assert.deepEqual(faces, [
-    'Amiri Quran 400 swap error',
-    'Tajawal 400 swap error',
-    'Tajawal 500 swap error',
-    'Tajawal 700 swap error',
-    'Tajawal 800 swap error',
-  ]);
-  // The fonts actually used to draw the splash tagline (a Tajawal text).
+  // The web fonts fail; the embedded Arabic faces in use are loaded.
+  for (const w of ['400', '500', '700', '800']) assert.ok(faces.includes(`Tajawal ${w} swap error`), faces.join('\n'));
+  assert.ok(faces.includes('Amiri Quran 400 swap error'), faces.join('\n'));
+  assert.ok(faces.includes('Kelvara Amiri Quran 400 swap loaded'), faces.join('\n'));
+  assert.ok(faces.some((f) => /^Kelvara Tajawal \d+ swap loaded$/.test(f)), faces.join('\n'));
+  // The fonts actually used to draw the splash tagline (Tajawal) and its verse (Amiri Quran).
   const cdp = await context.newCDPSession(page);
   await cdp.send('DOM.enable');
   await cdp.send('CSS.enable');
   const { root } = await cdp.send('DOM.getDocument');
-  const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '.sp-tagline' });
-  const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
-  assert.ok(fonts.length > 0 && fonts.every((f) => f.familyName !== 'Tajawal' && f.glyphCount > 0), JSON.stringify(fonts));
+  const used = async (selector) => {
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    return (await cdp.send('CSS.getPlatformFontsForNode', { nodeId })).fonts;
+  };
+  const tagline = await used('.sp-tagline');
+  const verse = await used('.sp-verse');
+  assert.ok(tagline.some((f) => f.familyName === 'Tajawal' && f.isCustomFont && f.glyphCount > 10), JSON.stringify(tagline));
+  // (A machine with Amiri Quran installed draws with that same font, found by its family name first.)
+  assert.ok(verse.some((f) => f.familyName === 'Amiri Quran' && f.glyphCount > 10), JSON.stringify(verse));
 });
 
 test('no build output carries the build machine\'s folder or points the shipped build at the fixtures', () => {

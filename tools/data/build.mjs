@@ -1,5 +1,5 @@
 // Writes the embedded Quran data sets (data/quran.json, qcf.json, simple.json, verses-en.json,
-// rev-order.json) from the pinned packages in tools/data/node_modules. Every run over the same
+// rev-order.json) and the offline fonts (data/fonts.css) from the pinned packages in tools/data/node_modules. Every run over the same
 // packages writes the same bytes.
 //   node tools/data/build.mjs [output folder]   write the files (default: data/)
 //   node tools/data/build.mjs --check            build aside and fail if data/ differs from it
@@ -10,6 +10,7 @@ import { loadSources, TOOL_DIR } from './lib/sources.mjs';
 import { buildUthmani } from './lib/uthmani.mjs';
 import { buildQcf } from './lib/qcf.mjs';
 import { list, object, writeText } from './lib/json.mjs';
+import { buildFontsCss } from './lib/fonts.mjs';
 
 // Global ayah numbers of the verse-of-the-day rotation; VERSES_EN carries exactly these.
 const VERSE_OF_THE_DAY = [136, 146, 159, 160, 180, 184, 193, 208, 223, 262, 292, 293, 2860, 3730, 4455,
@@ -84,7 +85,7 @@ function versesEn(src, starts) {
 }
 
 const DATA_DIR = path.join(TOOL_DIR, '..', '..', 'data');
-const FILES = ['quran.json', 'qcf.json', 'simple.json', 'verses-en.json', 'rev-order.json'];
+const FILES = ['quran.json', 'qcf.json', 'simple.json', 'verses-en.json', 'rev-order.json', 'fonts.css'];
 
 async function build(out) {
   fs.mkdirSync(out, { recursive: true });
@@ -131,6 +132,8 @@ async function build(out) {
     `{"pages":${list(qcf.pages)},\n"starts":${object(Object.entries(qcf.starts))}}`);
   writeText(path.join(out, 'verses-en.json'), object(versesEn(src, starts)));
   writeText(path.join(out, 'rev-order.json'), object(revOrder));
+  const fonts = buildFontsCss();
+  fs.writeFileSync(path.join(out, 'fonts.css'), fonts.css);
 
   const where = (g) => {
     let s = 0;
@@ -138,6 +141,7 @@ async function build(out) {
     return `${s + 1}:${g - starts[s]}`;
   };
   const report = [
+    `offline fonts: ${fonts.bytes} bytes of woff2 in fonts.css`,
     `ayahs: ${total} in ${meta.length} surahs; basmala prefixes: ${facts.basmalaPrefixes}`,
     `open tanween restored: ${facts.openTanween}`,
     `words divided differently from quran-validator: ${facts.splitWordsValidator.join(' ')}`,
