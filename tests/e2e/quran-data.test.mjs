@@ -77,3 +77,13 @@ test('the basmala display rule over every ayah, through the core', async () => {
   });
   assert.deepEqual(r, { changed: 112, wrong: [], s1: true, s9: true, s95: true, empty: '' });
 });
+
+test('the simplified text and the Ramadan card\'s city copy', async () => {
+  const { page } = await env.newPage({ clock: false });
+  await openFile(page);
+  const r = await page.evaluate(() => ({
+    simple: [KLVR_SIMPLE.length, KLVR_SIMPLE[1].length, KLVR_SIMPLE.reduce((n, s) => n + s.length, 0)],
+    cities: [KLVR_CITIES200.length, KLVR_CITIES200[12], KLVR_CITIES200.every((c, i) => c[0] === CITIES[i].name && c[3] === CITIES[i].tz)],
+  }));
+  assert.deepEqual(r, { simple: [114, 286, 6236], cities: [36, ['مكة المكرمة', 21.4211, 39.82223, 'Asia/Riyadh'], true] });
+});
