@@ -18,11 +18,6 @@ var KlvrOfflinePrivacy = (function () {
     if (t && t.checked !== !!on) t.checked = !!on;
   }
 
-  function lastPage() {
-    var n = parseInt(read('klvr:lastPage', '1'), 10);
-    return n >= 1 && n <= 604 ? n : 1;
-  }
-
   function labelShortcuts() {
     var card = document.getElementById('klvr-senior-shortcuts');
     if (!card) return;
@@ -56,7 +51,7 @@ var KlvrOfflinePrivacy = (function () {
       '<button type="button" data-tool="tasbih"></button></div>';
     home.insertBefore(card, home.firstChild);
     card.querySelector('[data-klvr-continue]').addEventListener('click', function () {
-      if (typeof openPage === 'function') openPage(lastPage());
+      if (typeof openPage === 'function') openPage(lastReadPage());
       else if (typeof go === 'function') go('quran');
     });
     labelShortcuts();

@@ -52,6 +52,12 @@ function localRamadanRows(year, now) {
   return rows;
 }
 
+// A scrolling table of class mtable: header texts and ready row markup.
+function mtableHtml(head, rowsHtml) {
+  return `<div class="mtable-wrap"><table class="mtable"><thead><tr>${head.map((h) => `<th>${esc(h)}</th>`).join('')}</tr></thead>` +
+    `<tbody>${rowsHtml.join('')}</tbody></table></div>`;
+}
+
 function tableButtons(copyAr, copyEn, withPrint) {
   return '<div class="btn-row">' +
     `<button type="button" data-copy-table>${esc(L(copyAr, copyEn))}</button>` +
@@ -68,8 +74,7 @@ function openMonthTable() {
       return `<tr${r.date === today ? ' class="today"' : ''}>${cells.map((c) => `<td>${c}</td>`).join('')}</tr>`;
     });
     body.innerHTML = '<div class="card"><h3>' + esc(L('مواقيت ' + cityLabel() + ' — الشهر الحالي', 'Prayer times for ' + cityLabel() + ' — current month')) + '</h3>' +
-      `<div class="mtable-wrap"><table class="mtable"><thead><tr>${head.map((h) => `<th>${esc(h)}</th>`).join('')}</tr></thead>` +
-      `<tbody>${rows.join('')}</tbody></table></div>` +
+      mtableHtml(head, rows) +
       tableButtons('📋 نسخ الجدول نصاً للمشاركة', '📋 Copy the table as text to share', true) + '</div>';
   });
 }
@@ -91,8 +96,7 @@ function renderImsakiyah(body) {
   ].map((c) => `<td>${esc(c)}</td>`).join('') + '</tr>');
   body.innerHTML = '<div class="card"><h3>' +
     esc(L('إمساكية رمضان ' + toArAlways(year) + ' هـ — ' + cityLabel(), 'Ramadan Imsakiyah ' + year + ' AH — ' + cityLabel())) + '</h3>' +
-    `<div class="mtable-wrap"><table class="mtable"><thead><tr>${head.map((h) => `<th>${esc(h)}</th>`).join('')}</tr></thead>` +
-    `<tbody>${trs.join('')}</tbody></table></div>` +
+    mtableHtml(head, trs) +
     tableButtons('📋 نسخ الإمساكية نصاً للمشاركة', '📋 Copy the Imsakiyah as text to share', false) + '</div>';
 }
 
