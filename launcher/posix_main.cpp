@@ -129,6 +129,9 @@ class PosixPlatform final : public Platform<char> {
     } else {
       argv.push_back(file);
       argv.insert(argv.end(), parameters.begin(), parameters.end());
+      // Chromium-family browsers refuse to start as root unless their sandbox is switched off;
+      // an ordinary user's browser keeps it.
+      if (::geteuid() == 0) argv.push_back("--no-sandbox");
     }
     return spawn_detached(argv) ? started : not_started;
   }

@@ -55,6 +55,9 @@ expected="$bin/chromium
 --app=file://$work/data dir/بيانات%231/Kelvara/index.html
 --user-data-dir=$app/profile
 --no-first-run"
+# As root, the browser needs its sandbox off to start at all.
+[ "$(id -u)" = 0 ] && expected="$expected
+--no-sandbox"
 got=$(record chromium)
 [ "$got" = "$expected" ] || fail "browser arguments:
 --- got
