@@ -43,10 +43,13 @@ bool spawn_detached(const std::vector<std::string>& args) {
     setsid();
     const pid_t grandchild = fork();
     if (grandchild == 0) {
-      const int null_fd = open("/dev/null", O_RDONLY);
+      // The browser outlives the launcher: it gets no terminal to read from or write its logs to.
+      const int null_fd = open("/dev/null", O_RDWR);
       if (null_fd >= 0) {
         dup2(null_fd, STDIN_FILENO);
-        if (null_fd != STDIN_FILENO) close(null_fd);
+        dup2(null_fd, STDOUT_FILENO);
+        dup2(null_fd, STDERR_FILENO);
+        if (null_fd > STDERR_FILENO) close(null_fd);
       }
       execv(argv[0], argv.data());
       const int error = errno;
