@@ -14,109 +14,17 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "kelvara/cities.hpp"
 #include "kelvara/julian.hpp"
 #include "kelvara/prayer.hpp"
+#include "test_json.hpp"
 
 namespace {
 
-// ---- a small JSON reader for the vector files ---------------------------------------------------
-
-struct Json {
-  using Object = std::map<std::string, Json>;
-  using Array = std::vector<Json>;
-  std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>> v;
-
-  bool has(const std::string& k) const { return std::holds_alternative<std::shared_ptr<Object>>(v) && obj().count(k); }
-  const Object& obj() const { return *std::get<std::shared_ptr<Object>>(v); }
-  const Array& arr() const { return *std::get<std::shared_ptr<Array>>(v); }
-  const std::string& str() const { return std::get<std::string>(v); }
-  double num() const { return std::get<double>(v); }
-  const Json& operator[](const std::string& k) const { return obj().at(k); }
-};
-
-class JsonReader {
- public:
-  explicit JsonReader(std::string text) : s_(std::move(text)) {}
-  Json document() {
-    Json j = value();
-    ws();
-    if (i_ != s_.size()) fail("trailing text");
-    return j;
-  }
-
- private:
-  [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("JSON: " + what + " at byte " + std::to_string(i_)); }
-  void ws() {
-    while (i_ < s_.size() && std::string_view(" \t\r\n").find(s_[i_]) != std::string_view::npos) ++i_;
-  }
-  bool eat(char c) {
-    ws();
-    if (i_ < s_.size() && s_[i_] == c) return ++i_, true;
-    return false;
-  }
-  void expect(char c) {
-    if (!eat(c)) fail(std::string("expected '") + c + "'");
-  }
-  std::string string() {
-    expect('"');
-    std::string out;
-    while (i_ < s_.size() && s_[i_] != '"') {
-      char c = s_[i_++];
-      if (c == '\\') {
-        if (i_ >= s_.size()) fail("bad escape");
-        c = s_[i_++];
-        if (c == 'n') c = '\n';
-        else if (c == 't') c = '\t';
-        else if (c == 'u') fail("\\u escapes are not used in vector files");
-      }
-      out += c;
-    }
-    if (i_ >= s_.size()) fail("unterminated string");
-    ++i_;
-    return out;
-  }
-  Json value() {
-    ws();
-    if (i_ >= s_.size()) fail("unexpected end");
-    const char c = s_[i_];
-    if (c == '{') {
-      ++i_;
-      auto o = std::make_shared<Json::Object>();
-      if (!eat('}')) {
-        do {
-          std::string k = string();
-          expect(':');
-          if (!o->emplace(k, value()).second) fail("repeated key " + k);
-        } while (eat(','));
-        expect('}');
-      }
-      return Json{o};
-    }
-    if (c == '[') {
-      ++i_;
-      auto a = std::make_shared<Json::Array>();
-      if (!eat(']')) {
-        do a->push_back(value());
-        while (eat(','));
-        expect(']');
-      }
-      return Json{a};
-    }
-    if (c == '"') return Json{string()};
-    for (auto [word, val] : {std::pair<const char*, Json>{"true", Json{true}}, {"false", Json{false}}, {"null", Json{nullptr}}})
-      if (s_.compare(i_, std::strlen(word), word) == 0) return i_ += std::strlen(word), val;
-    std::size_t used = 0;
-    const double d = std::stod(s_.substr(i_), &used);
-    i_ += used;
-    return Json{d};
-  }
-  std::string s_;
-  std::size_t i_ = 0;
-};
+using kelvara::testing::Json;
+using kelvara::testing::JsonReader;
 
 // ---- helpers ------------------------------------------------------------------------------------
 
@@ -172,19 +80,22 @@ TEST(PrayerVectors, EveryCaseOfEveryFile) {
   ASSERT_GE(files.size(), 2u) << "examples.json and reference.json expected";
   int checked = 0;
   for (const auto& [file, doc] : files) {
-    ASSERT_FALSE(doc["cases"].arr().empty()) << file;
-    for (const Json& c : doc["cases"].arr()) {
-      const std::string date = c["date"].str();
-      const std::string where = file + ": " + c["place"].str() + " " + date + " factor " + std::to_string(int(c["asrFactor"].num()));
-      ASSERT_FALSE(c["source"].str().empty()) << where;
+    ASSERT_FALSE(doc["cases"].items.empty()) << file;
+    for (const Json& c : doc["cases"].items) {
+      const std::string date = c["date"].str;
+      const std::string where = file + ": " + c["place"].str + " " + date + " factor " + std::to_string(int(c["asrFactor"].num));
+      ASSERT_FALSE(c["source"].str.empty()) << where;
       const int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)), d = std::stoi(date.substr(8, 2));
-      if (c.has("julianDate")) { EXPECT_DOUBLE_EQ(kelvara::julianDate(y, m, d), c["julianDate"].num()) << where; }
-      const auto t = kelvara::timesFor(y, m, d, c["lat"].num(), c["lon"].num(), c["offset"].num(), int(c["asrFactor"].num()));
-      ASSERT_FALSE(c["expected"].obj().empty()) << where;
-      for (const auto& [key, want] : c["expected"].obj()) {
+      if (c.has("julianDate")) { EXPECT_DOUBLE_EQ(kelvara::julianDate(y, m, d), c["julianDate"].num) << where; }
+      const auto t = kelvara::timesFor(y, m, d, c["lat"].num, c["lon"].num, c["offset"].num, int(c["asrFactor"].num));
+      const Json& expected = c["expected"];
+      ASSERT_FALSE(expected.items.empty()) << where;
+      for (std::size_t e = 0; e < expected.items.size(); ++e) {
+        const std::string& key = expected.keys[e];
+        const Json& want = expected.items[e];
         const int k = keyIndex(key);
         ASSERT_GE(k, 0) << where << ": unknown key " << key;
-        EXPECT_EQ(t[k], want.str()) << where << ": " << key;
+        EXPECT_EQ(t[k], want.str) << where << ": " << key;
         ++checked;
       }
     }
@@ -196,12 +107,12 @@ TEST(PrayerVectors, TableCitiesUseTheTableCoordinates) {
   // The reference cases were typed separately from the city table; they must agree.
   int matched = 0;
   for (const auto& [file, doc] : loadVectorFiles())
-    for (const Json& c : doc["cases"].arr())
+    for (const Json& c : doc["cases"].items)
       for (const auto& city : kelvara::kCities)
-        if (city.city == c["place"].str()) {
-          EXPECT_EQ(city.lat, c["lat"].num()) << file << ": " << city.city;
-          EXPECT_EQ(city.lon, c["lon"].num()) << file << ": " << city.city;
-          EXPECT_EQ(city.tz, c["zone"].str()) << file << ": " << city.city;
+        if (city.city == c["place"].str) {
+          EXPECT_EQ(city.lat, c["lat"].num) << file << ": " << city.city;
+          EXPECT_EQ(city.lon, c["lon"].num) << file << ": " << city.city;
+          EXPECT_EQ(city.tz, c["zone"].str) << file << ": " << city.city;
           ++matched;
         }
   EXPECT_GE(matched, 20);
