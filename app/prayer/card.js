@@ -51,6 +51,17 @@ function hms(seconds) {
   return [Math.floor(s / 3600), Math.floor((s % 3600) / 60), s % 60].map(pad2).join(':');
 }
 
+// The widget's line of all times changes only with the day's data or the language, not every second.
+let widgetTimesMemo = { data: null, en: null, text: '' };
+function widgetTimes() {
+  const en = isEn();
+  if (widgetTimesMemo.data !== timingsData || widgetTimesMemo.en !== en) {
+    const text = PRAYERS.map((p) => pname(p) + ' ' + fmtTime(timingsData.timings[p.key])).join(' · ');
+    widgetTimesMemo = { data: timingsData, en, text };
+  }
+  return widgetTimesMemo.text;
+}
+
 function updateCountdown() {
   const now = new Date();
   const n = nextPrayer(now);
@@ -62,7 +73,7 @@ function updateCountdown() {
   setText('next-countdown', count);
   setText('w-name', name);
   setText('w-count', count);
-  setText('w-times', PRAYERS.map((p) => pname(p) + ' ' + fmtTime(timingsData.timings[p.key])).join(' · '));
+  setText('w-times', widgetTimes());
   // A check-mark whose prayer time has just come becomes active on this tick.
   for (const b of $$('#prayer-list .done-check:disabled')) {
     if (prayerTimeReached(b.getAttribute('data-prayer-done'), now)) {

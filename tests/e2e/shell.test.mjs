@@ -424,3 +424,13 @@ test('with a native host the back stack reports to it and leaves the back gestur
     assert.deepEqual(await page.evaluate(() => [history.length, history.state]), [length, { klvr: 1 }]);
   });
 });
+
+test('a control whose feature is not in this release says so when pressed', async () => {
+  const { page } = await ready({ settings: { lang: 'en' } });
+  await page.evaluate(() => go('settings'));
+  for (const sel of ['#check-update-btn', '#voice-test', '#weekly-card']) {
+    await page.evaluate(() => { document.getElementById('toast').textContent = ''; });
+    await page.click(sel);
+    assert.equal(await page.textContent('#toast'), 'This part is not available in this version yet', sel);
+  }
+});

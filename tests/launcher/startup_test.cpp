@@ -297,34 +297,31 @@ TEST(LauncherStartup, EveryStartRewritesTheDocumentAndKeepsTheProfile) {
   EXPECT_EQ(fake.calls_of("open_for_write").size(), 2u);
 }
 
-TEST(LauncherStartup, BlanksAndArabicLettersStayUnescapedAndQuoted) {
-  WinFake fake(u"C:\\Users\\عبد الله\\AppData\\Local");
-  fake.programs[edge] = 42;
-
-  ASSERT_EQ(run(fake, windows_config<char16_t>()), exit_ok);
-
-  // Only the URL turns backslashes into slashes; the profile keeps them.
-  EXPECT_EQ(fake.calls_of("shell_open"),
-            std::vector<std::string>{
-                "shell_open " + utf8(edge) +
-                " | --app=\"file:///C:/Users/عبد الله/AppData/Local/Kelvara/index.html\" "
-                "--user-data-dir=\"C:\\Users\\عبد الله\\AppData\\Local\\Kelvara\\profile\" "
-                "--no-first-run"});
-}
-
-TEST(LauncherStartup, PercentAndHashInTheUserFolderAreEncodedInTheUrlOnly) {
-  WinFake fake(u"C:\\Users\\C#dev 100%\\AppData\\Local");
-  fake.programs[edge] = 42;
-
-  ASSERT_EQ(run(fake, windows_config<char16_t>()), exit_ok);
-
-  // The browser decodes %23 and %25 back to the real folder; the profile path is a plain path.
-  EXPECT_EQ(fake.calls_of("shell_open"),
-            std::vector<std::string>{
-                "shell_open " + utf8(edge) +
-                " | --app=\"file:///C:/Users/C%23dev 100%25/AppData/Local/Kelvara/index.html\" "
-                "--user-data-dir=\"C:\\Users\\C#dev 100%\\AppData\\Local\\Kelvara\\profile\" "
-                "--no-first-run"});
+// User folders as they reach the argument line. Only the URL turns backslashes into slashes;
+// blanks and Arabic letters stay as they are, "%" and "#" are encoded (the browser decodes them back
+// to the real folder); the profile path is a plain path in both.
+TEST(LauncherStartup, UserFolderInTheUrlAndTheProfileArgument) {
+  const struct {
+    const char* what;
+    std::u16string app_data;
+    std::string url_folder;
+    std::string profile_folder;
+  } cases[] = {
+      {"blank and Arabic letters", u"C:\\Users\\عبد الله\\AppData\\Local", "C:/Users/عبد الله/AppData/Local",
+       "C:\\Users\\عبد الله\\AppData\\Local"},
+      {"percent and hash", u"C:\\Users\\C#dev 100%\\AppData\\Local", "C:/Users/C%23dev 100%25/AppData/Local",
+       "C:\\Users\\C#dev 100%\\AppData\\Local"},
+  };
+  for (const auto& c : cases) {
+    WinFake fake(c.app_data);
+    fake.programs[edge] = 42;
+    ASSERT_EQ(run(fake, windows_config<char16_t>()), exit_ok) << c.what;
+    EXPECT_EQ(fake.calls_of("shell_open"),
+              std::vector<std::string>{"shell_open " + utf8(edge) + " | --app=\"file:///" + c.url_folder +
+                                       "/Kelvara/index.html\" --user-data-dir=\"" + c.profile_folder +
+                                       "\\Kelvara\\profile\" --no-first-run"})
+        << c.what;
+  }
 }
 
 // Values longer than their buffers. Capacities count UTF-16 code units with
