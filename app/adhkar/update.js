@@ -1,17 +1,5 @@
-// klvr-update-data module: with the editorial data set, the shared Arabic search folding, the HTML
-// escaper for the modules after the main module, and the source-and-grade lines of adhkar and hadith.
-function klvrEsc(v) {
-  if (v === undefined || v === null) return '';
-  return String(v).replace(/[&<>"']/g, function (c) {
-    return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c];
-  });
-}
-
-// Search folding (the rules live in the core): marks and tatweel dropped, letter forms merged.
-function klvrNorm(t) {
-  return KLVR_CORE.klvrNorm(t === undefined || t === null ? '' : String(t));
-}
-
+// klvr-update-data module: the source-and-grade lines of adhkar and hadith, from the editorial data
+// set (KLVR_UPDATE_DATA).
 var KLVR_SAHIHAYN_LINE = 'هذا الحديث في أحد الصحيحين (صحيح البخاري أو صحيح مسلم)؛ قال الإمام النووي في مقدمة «شرح صحيح مسلم»: ' +
   '«اتفق العلماء رحمهم الله على أن أصح الكتب بعد القرآن العزيز الصحيحان البخاري ومسلم».';
 

@@ -1,19 +1,11 @@
 // offline-and-privacy module: senior mode, the quick-access card on home and the ease-of-use card in settings.
 var KlvrOfflinePrivacy = (function () {
-  function en() {
-    try { return typeof isEn === 'function' ? isEn() : document.documentElement.lang === 'en'; } catch (e) { return false; }
-  }
-  function T(ar, enText) { return en() ? enText : ar; }
-  function read(key, def) { try { var v = localStorage.getItem(key); return v === null ? def : v; } catch (e) { return def; } }
-  function write(key, v) { try { localStorage.setItem(key, v); } catch (e) { /* blocked storage */ } }
-  var SENIOR_KEY = 'klvr:seniorMode';
+  var T = L;
 
   function applySenior(on) {
     document.documentElement.classList.toggle('klvr-senior', !!on);
-    write(SENIOR_KEY, on ? '1' : '0');
-    setTimeout(function () {
-      if (typeof fitQcfPage === 'function') { try { fitQcfPage(); } catch (e) { /* no open page */ } }
-    }, 80);
+    rawStore.set(RAW_KEYS.seniorMode, on ? '1' : '0');
+    setTimeout(function () { emit('layout'); }, 80);
     var t = document.getElementById('klvr-senior-toggle');
     if (t && t.checked !== !!on) t.checked = !!on;
   }
@@ -51,8 +43,9 @@ var KlvrOfflinePrivacy = (function () {
       '<button type="button" data-tool="tasbih"></button></div>';
     home.insertBefore(card, home.firstChild);
     card.querySelector('[data-klvr-continue]').addEventListener('click', function () {
-      if (typeof openPage === 'function') openPage(lastReadPage());
-      else if (typeof go === 'function') go('quran');
+      var openPage = featureOp('openPage');
+      if (openPage) openPage(lastReadPage());
+      else go('quran');
     });
     labelShortcuts();
   }
@@ -69,19 +62,23 @@ var KlvrOfflinePrivacy = (function () {
       '<button type="button" data-klvr-privacy></button></div>';
     body.appendChild(card);
     var t = card.querySelector('#klvr-senior-toggle');
-    t.checked = read(SENIOR_KEY, '0') === '1';
+    t.checked = rawStore.get(RAW_KEYS.seniorMode, '0') === '1';
     t.addEventListener('change', function () { applySenior(t.checked); });
     labelAccessCard();
   }
 
   try {
+    feature({
+      name: 'offline-privacy',
+      keys: { raw: { seniorMode: 'klvr:seniorMode' } },
+      language: { at: 200, name: 'ease-of-use cards', run: function () { labelShortcuts(); labelAccessCard(); } },
+      // The offline and privacy buttons wait for their features.
+      pending: ['[data-klvr-offline]', '[data-klvr-privacy]'],
+    });
     addShortcuts();
     addAccessCard();
     // An absent value counts as off and is stored as such.
-    applySenior(read(SENIOR_KEY, '0') === '1');
-    document.addEventListener('click', function (ev) {
-      if (ev.target.closest && ev.target.closest('[data-lang]')) { labelShortcuts(); labelAccessCard(); }
-    });
+    applySenior(rawStore.get(RAW_KEYS.seniorMode, '0') === '1');
   } catch (e) {
     console.warn('[offline-privacy] failed:', e);
   }

@@ -1,32 +1,6 @@
 // main module: the home alerts for the Islamic calendar, weekdays and travel, and the Ramadan search.
 const DAY_MS = 86400000;
 
-// Local date of 1 Ramadan of Hijri year `year`, searched day by day from today at 12:00 for at most
-// 380 days; null when not found. Cached per local day, since the answer cannot change within it.
-const ramadanStartCache = new Map();
-function ramadanStart(year, now) {
-  const t = now || new Date();
-  const key = todayKey(t) + '|' + year;
-  if (ramadanStartCache.has(key)) return ramadanStartCache.get(key);
-  let found = null;
-  const start = new Date(t.getFullYear(), t.getMonth(), t.getDate(), 12, 0, 0, 0).getTime();
-  for (let i = 0; i < 380; i++) {
-    const d = new Date(start + i * DAY_MS);
-    const h = hijriOf(d);
-    if (h.year === year && h.monthNum === 9 && h.day === 1) {
-      found = new Date(d.getFullYear(), d.getMonth(), d.getDate());
-      break;
-    }
-  }
-  if (ramadanStartCache.size > 8) ramadanStartCache.clear();
-  ramadanStartCache.set(key, found);
-  return found;
-}
-
-function digits(n) {
-  return isEn() ? String(n) : toArAlways(n);
-}
-
 // Each alert: [mark, Arabic markup, English markup, optional buttons markup]. Texts are fixed
 // strings; the only values put in are numbers and the platform's month names, escaped.
 function homeAlerts(now) {
@@ -45,12 +19,12 @@ function homeAlerts(now) {
       '<b>Ramadan Kareem</b> — see the full-month Imsakiyah under More → Ramadan Imsakiyah.');
   } else {
     const y = h.monthNum < 9 ? h.year : h.year + 1;
-    const first = ramadanStart(y, t);
+    const first = ramadanStart(y);
     if (first) {
       const midnight = new Date(t.getFullYear(), t.getMonth(), t.getDate());
       const count = Math.round((first - midnight) / DAY_MS);
       if (count > 0) {
-        add('🌙', `فاضل <b>${digits(count)}</b> يوم على رمضان ${digits(y)} هـ — اللهم بلّغنا رمضان.`,
+        add('🌙', `فاضل <b>${toAr(count)}</b> يوم على رمضان ${toAr(y)} هـ — اللهم بلّغنا رمضان.`,
           `<b>${count}</b> days left until Ramadan ${y} AH — O Allah, let us reach Ramadan.`);
       }
     }
@@ -63,7 +37,7 @@ function homeAlerts(now) {
     add('📿', 'اليوم <b>عاشوراء</b> — صيامه يكفّر السنة الماضية.', 'Today is <b>Ashura</b> — fasting it expiates the past year.');
   }
   if (h.day >= 13 && h.day <= 15) {
-    add('📿', `اليوم من <b>الأيام البيض</b> (${digits(h.day)} ${esc(h.monthName)}) — صيامها سُنّة.`,
+    add('📿', `اليوم من <b>الأيام البيض</b> (${toAr(h.day)} ${esc(h.monthName)}) — صيامها سُنّة.`,
       `Today is one of the <b>White Days</b> (${h.day} ${esc(h.monthNameEn)}) — fasting them is Sunnah.`);
   }
   if (wd === 1 || wd === 4) {

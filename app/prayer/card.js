@@ -118,8 +118,9 @@ function renderPrayerList() {
     let buttons = '';
     if (!p.noTrack) {
       const disabled = prayerTimeReached(p.key, now) ? '' : ' disabled';
+      const pressed = done[p.key] ? 'true' : 'false';
       buttons = `<button type="button" class="adhan-btn" data-adhan-test="${p.key}" title="${esc(L('اسمع أذان ', 'Listen to the Adhan of ') + name)}">🔊</button>` +
-        `<button type="button" class="done-check" data-prayer-done="${p.key}" aria-label="${esc(L('علّم أنك صليت ', 'Mark that you prayed ') + name)}"${disabled}>✓</button>`;
+        `<button type="button" class="done-check" data-prayer-done="${p.key}" aria-pressed="${pressed}" aria-label="${esc(L('علّم أنك صليت ', 'Mark that you prayed ') + name)}"${disabled}>✓</button>`;
     }
     return `<div class="${cls.join(' ')}"><span class="pname">${esc(name)}</span>` +
       `<span class="ptime">${esc(fmtTime(timingsData.timings[p.key]))}</span>${buttons}</div>`;
@@ -172,8 +173,7 @@ function renderStreak() {
 
 function renderHome() {
   if (!timingsData) return;
-  const steps = [renderDateLines, renderPrayerList, renderExtraTimes, updateCountdown, renderHomeAlerts, renderStreak,
-    () => callOpt('renderWird'), () => callOpt('renderIstighfar')];
+  const steps = [renderDateLines, renderPrayerList, renderExtraTimes, updateCountdown, renderHomeAlerts, renderStreak];
   for (const step of steps) {
     try {
       step();
@@ -181,6 +181,8 @@ function renderHome() {
       console.warn('[prayer card] ' + (step.name || 'step') + ' failed:', e);
     }
   }
+  // The home additions of other features (wird, istighfar goal) redraw with the card.
+  emit('home');
 }
 
 function togglePrayerDone(key) {
@@ -195,7 +197,9 @@ function togglePrayerDone(key) {
 function playPrayerAdhan(key) {
   const p = PRAYERS.find((x) => x.key === key);
   if (!p) return;
-  if (typeof voiceById !== 'function' || typeof playAudio !== 'function') {
+  const voiceById = featureOp('voiceById');
+  const playAudio = featureOp('playAudio');
+  if (!voiceById || !playAudio) {
     toast(L('أصوات الأذان لسه مش متاحة في النسخة دي', 'Adhan voices are not available in this version yet'));
     return;
   }
@@ -220,7 +224,7 @@ setInterval(() => {
   try {
     updateCountdown();
   } catch (e) { /* drawn again next second */ }
-  callOpt('schedulerTick');
+  emit('tick');
 }, 1000);
 
 // Every 60 s: a new local date recomputes the day's data (the first check always does).

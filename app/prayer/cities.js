@@ -45,7 +45,7 @@ function locateMe(callback) {
   navigator.geolocation.getCurrentPosition((pos) => {
     S.coords = { lat: pos.coords.latitude, lon: pos.coords.longitude };
     saveSettings();
-    callOpt('updateQibla');
+    emit('place');
     loadTimings();
     renderCitySelect();
     toast(L('اتحدّد مكانك — المواقيت والقبلة اتحدّثوا', 'Your location was set — prayer times and Qibla updated'));
@@ -83,7 +83,7 @@ function renderTravelCard() {
 // Travel switch (the settings view writes S.travel and saves before calling this).
 function onTravelChanged(on) {
   renderTravelCard();
-  callOpt('renderHomeAlerts');
+  renderHomeAlerts();
   if (on) {
     toast(L('وضع السفر مفعّل — بطاقة تذكير بقصر الصلاة والجمع ظهرت في الإعدادات والرئيسية',
       'Travel mode on — the shortening-and-combining reminder card now shows in Settings and on Home'));
@@ -98,6 +98,7 @@ document.addEventListener('change', (ev) => {
   S.cityIdx = v;
   S.coords = null;
   saveSettings();
+  emit('place');
   loadTimings();
   renderCitySelect();
 });

@@ -32,11 +32,12 @@ function hijriOf(date) {
   };
 }
 
-// The user's crescent adjustment: whole days from -2 to 2; anything else that is not a number is 0.
+// The user's crescent adjustment: a stored whole number clamped to -2..2; any other text ("1.5",
+// "2x", "") counts as 0.
 function hijriAdj() {
-  const n = parseInt(rawStore.get(RAW_KEYS.hijriAdj, '0'), 10);
-  if (!Number.isFinite(n)) return 0;
-  return Math.max(-2, Math.min(2, n));
+  const text = String(rawStore.get(RAW_KEYS.hijriAdj, '0')).trim();
+  if (!/^[+-]?\d+$/.test(text)) return 0;
+  return Math.max(-2, Math.min(2, parseInt(text, 10)));
 }
 
 // The adjusted Hijri date: the date of the day `adj` calendar days away, named by the unmoved weekday.
@@ -51,22 +52,40 @@ function adjustedHijriOf(date, adj) {
 
 const HIJRI_SEARCH_LO = -25567; // 1 January 1900
 const HIJRI_SEARCH_HI = 47846; // 31 December 2100
+const hijriToGregMemo = new Map();
 
-// The local date (at 12:00) whose Hijri date is exactly year-month-day, or null.
+// The local date (at 12:00) whose Hijri date is exactly year-month-day, or null: a binary search
+// over the days of 1900-2100, since Hijri dates grow with the days. Answers are kept, as the
+// platform calendar cannot change while the page runs.
 function hijriToGreg(year, month, day) {
   const target = year * 10000 + month * 100 + day;
+  if (hijriToGregMemo.has(target)) {
+    const hit = hijriToGregMemo.get(target);
+    return hit === null ? null : new Date(hit);
+  }
   let lo = HIJRI_SEARCH_LO;
   let hi = HIJRI_SEARCH_HI;
+  let found = null;
   while (lo <= hi) {
     const mid = Math.floor((lo + hi) / 2);
     const probe = new Date(1970, 0, 1 + mid, 12, 0, 0, 0);
     const h = hijriOf(probe);
     const v = h.year * 10000 + h.monthNum * 100 + h.day;
-    if (v === target) return probe;
+    if (v === target) {
+      found = probe;
+      break;
+    }
     if (v < target) lo = mid + 1;
     else hi = mid - 1;
   }
-  return null;
+  hijriToGregMemo.set(target, found ? found.getTime() : null);
+  return found;
+}
+
+// Local midnight of 1 Ramadan of Hijri year `year`, or null when the calendar has no such day.
+function ramadanStart(year) {
+  const first = hijriToGreg(year, 9, 1);
+  return first ? new Date(first.getFullYear(), first.getMonth(), first.getDate()) : null;
 }
 
 // Length of a Hijri month: 29 or 30 (30 when either first day cannot be located).

@@ -1,37 +1,11 @@
 // klvr-a11y module: names every control, marks groups and live regions, manages focus in sheets,
 // and keeps all of that up to date as views redraw. Attributes are written only when they change.
 (function () {
-  var KNOWN = {
-    'reader-khushu': ['وضع الخشوع', 'Focus mode'],
-    'font-minus': ['تصغير خط المصحف', 'Decrease Mushaf font'],
-    'font-plus': ['تكبير خط المصحف', 'Increase Mushaf font'],
-    'set-font-minus': ['تصغير خط المصحف', 'Decrease Mushaf font'],
-    'set-font-plus': ['تكبير خط المصحف', 'Increase Mushaf font'],
-    'ab-play': ['تشغيل أو إيقاف الصوت', 'Play or pause audio'],
-    'ab-close': ['إغلاق مشغّل الصوت', 'Close the audio player'],
-    'theme-toggle': ['تبديل الوضع النهاري والليلي', 'Toggle light and dark mode'],
-    'reader-surah-select': ['اختر السورة', 'Choose a surah'],
-    'page-surah-select': ['اختر السورة', 'Choose a surah'],
-    'reader-juz-select': ['اختر الجزء', 'Choose a juz'],
-    'page-juz-select': ['اختر الجزء', 'Choose a juz'],
-    'book-section': ['اختر الباب', 'Choose a chapter'],
-    'backup-import': ['اختر ملف النسخة الاحتياطية', 'Choose a backup file'],
-  };
-  var GROUPS = {
-    'reader-mode-seg': ['وضع القارئ', 'Reader mode'],
-    'tasbih-mode-seg': ['وضع السبحة', 'Tasbih mode'],
-    'theme-seg': ['الثيم', 'Theme'],
-  };
-  var LIVE = ['quran-search-results', 'hadith-search-results', 'cal-detail', 'z-result', 'ha-result', 'notify-state',
-    'push-state', 'adhkar-progress-text', 'klvr-offline-msg', 'klvr-privacy-msg'];
-  var TIMERS = ['next-countdown', 'w-count', 'iqamah-count'];
-  // Elements whose text changes every second: their changes never trigger a pass.
-  var SKIP = ['next-countdown', 'w-count', 'iqamah-count', 'qibla-info', 'toast'];
-  var FOCUSABLE = 'button, [href], input, select, textarea, summary, [tabindex]:not([tabindex="-1"])';
+  // What the features declared (labels, groups, live regions, timers, quiet regions), read per pass.
+  var decl = featureA11y();
   var seq = 0;
 
-  function en() { return document.documentElement.getAttribute('lang') === 'en'; }
-  function pick(pair) { return pair[en() ? 1 : 0]; }
+  function pick(pair) { return L(pair[0], pair[1]); }
   function setAttr(el, name, value) {
     if (el.getAttribute(name) !== value) el.setAttribute(name, value);
   }
@@ -68,9 +42,9 @@
       if (!text || !ctl) return;
       setAttr(ctl, 'aria-labelledby', ensureId(text, 'klvr-switch-'));
     });
-    Object.keys(KNOWN).forEach(function (id) {
+    Object.keys(decl.labels).forEach(function (id) {
       var el = document.getElementById(id);
-      if (el) setAttr(el, 'aria-label', pick(KNOWN[id]));
+      if (el) setAttr(el, 'aria-label', pick(decl.labels[id]));
     });
     document.querySelectorAll(CONTROL).forEach(function (ctl) {
       if (hasName(ctl) || ctl.type === 'hidden') return;
@@ -81,15 +55,15 @@
 
   function buttons() {
     document.querySelectorAll('button').forEach(function (b) {
-      if (KNOWN[b.id]) return;
+      if (decl.labels[b.id]) return;
       if (/[\p{L}\p{N}]/u.test(b.textContent || '')) return;
       var name = '';
-      if (b.hasAttribute('data-bm-del')) name = L2('حذف العلامة ', 'Delete bookmark ') + b.getAttribute('data-bm-del');
-      else if (b.hasAttribute('data-ayah-reveal')) name = L2('إظهار أو إخفاء الآية', 'Show or hide the ayah');
+      if (b.hasAttribute('data-bm-del')) name = L('حذف العلامة ', 'Delete bookmark ') + b.getAttribute('data-bm-del');
+      else if (b.hasAttribute('data-ayah-reveal')) name = L('إظهار أو إخفاء الآية', 'Show or hide the ayah');
       else if (b.title) name = b.title;
       if (name) setAttr(b, 'aria-label', name);
     });
-    if (en()) {
+    if (isEn()) {
       var AYAH = { 'data-ayah-play': 'Listen to the ayah', 'data-ayah-repeat': 'Repeat the ayah for memorization',
         'data-ayah-share': 'Share as an image', 'data-ayah-mark': 'I reached here', 'data-pin': 'Pin this section' };
       Object.keys(AYAH).forEach(function (attr) {
@@ -99,19 +73,18 @@
     document.querySelectorAll('[data-pin]').forEach(function (b) {
       setAttr(b, 'aria-pressed', b.classList.contains('pinned') || b.classList.contains('active') ? 'true' : 'false');
     });
-    document.querySelectorAll('[data-prayer-check]').forEach(function (b) {
-      var row = b.closest('.prayer-row, li, div');
+    document.querySelectorAll('[data-prayer-done]').forEach(function (b) {
+      var row = b.closest('.prayer-row');
       setAttr(b, 'aria-pressed', row && row.classList.contains('done') ? 'true' : 'false');
     });
   }
-  function L2(ar, enText) { return en() ? enText : ar; }
 
   function groups() {
     var app = document.getElementById('app');
     if (app) setAttr(app, 'role', 'main');
     var tabbar = document.getElementById('tabbar');
     if (tabbar) {
-      setAttr(tabbar, 'aria-label', L2('التنقل الرئيسي', 'Main navigation'));
+      setAttr(tabbar, 'aria-label', L('التنقل الرئيسي', 'Main navigation'));
       tabbar.querySelectorAll('button').forEach(function (b) {
         if (b.classList.contains('active')) setAttr(b, 'aria-current', 'page');
         else if (b.hasAttribute('aria-current')) b.removeAttribute('aria-current');
@@ -120,9 +93,9 @@
     }
     document.querySelectorAll('.seg').forEach(function (seg) {
       setAttr(seg, 'role', 'group');
-      var name = GROUPS[seg.id];
+      var name = decl.groups[seg.id];
       if (name) setAttr(seg, 'aria-label', pick(name));
-      else if (!seg.getAttribute('aria-label')) setAttr(seg, 'aria-label', L2('اللغة', 'Language'));
+      else if (!seg.getAttribute('aria-label')) setAttr(seg, 'aria-label', L('اللغة', 'Language'));
       seg.querySelectorAll('button').forEach(function (b) {
         setAttr(b, 'aria-pressed', b.classList.contains('active') ? 'true' : 'false');
       });
@@ -136,11 +109,11 @@
   function live() {
     var t = document.getElementById('toast');
     if (t) { setAttr(t, 'aria-live', 'polite'); setAttr(t, 'aria-atomic', 'true'); }
-    LIVE.forEach(function (id) {
+    decl.live.forEach(function (id) {
       var el = document.getElementById(id);
       if (el) setAttr(el, 'aria-live', 'polite');
     });
-    TIMERS.forEach(function (id) {
+    decl.timers.forEach(function (id) {
       var el = document.getElementById(id);
       if (el) { setAttr(el, 'role', 'timer'); setAttr(el, 'aria-live', 'off'); }
     });
@@ -160,6 +133,7 @@
   }
 
   function enhance() {
+    decl = featureA11y();
     [labels, buttons, groups, live, sheets, images].forEach(function (step) {
       try { step(); } catch (e) { console.warn('[klvr-a11y] ' + step.name + ' failed:', e); }
     });
@@ -192,8 +166,8 @@
 
   function skipped(r) {
     var n = r.target;
-    for (var i = 0; i < SKIP.length; i++) {
-      var el = document.getElementById(SKIP[i]);
+    for (var i = 0; i < decl.quiet.length; i++) {
+      var el = document.getElementById(decl.quiet[i]);
       if (el && (n === el || el.contains(n))) return true;
     }
     return false;

@@ -7,9 +7,6 @@
   var current = 'home';
   var applying = false;
   var lastBack = -Infinity;
-  // Tabs of the views before the prayer tab existed; used only when `go` is unavailable.
-  var OWN_TABS = { home: 'home', quran: 'quran', reader: 'quran', page: 'quran', kids: 'quran',
-    adhkar: 'adhkar', 'adhkar-reader': 'adhkar', hadith: 'hadith', 'hadith-reader': 'hadith' };
 
   function activeView() {
     var v = document.querySelector('#app .view.active');
@@ -26,9 +23,7 @@
   }
 
   function report() {
-    try {
-      if (typeof nativeCall === 'function') nativeCall('reportNavState', current, modalOpen(), stack.join(','));
-    } catch (e) { /* the host is optional */ }
+    nativeCall('reportNavState', current, modalOpen(), stack.join(','));
   }
 
   function noteView() {
@@ -46,17 +41,7 @@
   function goView(view) {
     applying = true;
     current = view;
-    if (typeof go === 'function') {
-      go(view);
-    } else {
-      document.querySelectorAll('#app .view').forEach(function (el) { el.classList.remove('active'); });
-      var el = document.getElementById('view-' + view);
-      if (el) el.classList.add('active');
-      var tab = OWN_TABS[view] || 'more';
-      document.querySelectorAll('#tabbar [data-nav]').forEach(function (b) {
-        b.classList.toggle('active', b.getAttribute('data-nav') === tab);
-      });
-    }
+    go(view);
     setTimeout(function () { applying = false; noteView(); }, 50);
     report();
   }
@@ -106,7 +91,7 @@
   }).observe(document.body, { attributes: true, attributeFilter: ['class'], subtree: true });
 
   // History guard for a plain browser window; a native host handles the back gesture itself.
-  var hosted = typeof nativeHas === 'function' && nativeHas('reportNavState');
+  var hosted = nativeHas('reportNavState');
   if (!hosted && window.history && history.pushState) {
     try {
       history.pushState({ klvr: 1 }, '', location.href);

@@ -1,9 +1,11 @@
 // main module: interface language helpers (Arabic first, English alternative).
 const AR_NUMS = ['٠', '١', '٢', '٣', '٤', '٥', '٦', '٧', '٨', '٩'];
 
+// Whether the interface is English; false also before the settings exist (S is declared earlier in
+// this module, so reading it before its initialisation throws).
 function isEn() {
   try {
-    return typeof S !== 'undefined' && !!S && S.lang === 'en';
+    return !!S && S.lang === 'en';
   } catch (e) {
     return false;
   }
@@ -50,23 +52,6 @@ function chev() {
   return isEn() ? '›' : '‹';
 }
 
-// What a language switch redraws, in order; each step runs under its own guard, and a step whose
-// feature is not part of this document is skipped.
-const LANGUAGE_REDRAWS = [
-  ['prayer card', () => callOpt('loadTimings')],
-  ['more list', () => callOpt('renderMore')],
-  ['adhkar categories', () => callOpt('renderAdhkarCats')],
-  ['hadith books', () => callOpt('renderHadithBooks')],
-  ['settings', () => callOpt('renderSettings')],
-  ['surah list', () => callOpt('renderSurahList')],
-  ['tasbih', () => callOpt('renderTasbih')],
-  ['pickers', () => callOpt('renderPickers')],
-  ['night button', () => callOpt('updateNightButton')],
-  ['reader toggles', () => callOpt('updateReaderToggles')],
-  ['open surah', () => { if ($('#view-reader.active')) callOpt('reopenSurah'); }],
-  ['open page', () => { if ($('#view-page.active')) callOpt('reopenPage'); }],
-];
-
 function applyLanguageToRoot() {
   const root = document.documentElement;
   root.setAttribute('lang', S.lang);
@@ -81,13 +66,8 @@ function setLanguage(lang, redraw = true) {
   applyStaticI18n();
   syncLangSegs();
   if (!redraw) return;
-  for (const [name, fn] of LANGUAGE_REDRAWS) {
-    try {
-      fn();
-    } catch (e) {
-      console.warn('[language] redraw of ' + name + ' failed:', e);
-    }
-  }
+  // What each feature redraws, in the order of its declared `at`, each under its own guard.
+  runFeatureSteps('language', featureStepsOf('language'));
   toast(isEn() ? 'Language: English' : 'اللغة: العربية');
 }
 

@@ -2,45 +2,68 @@
 // STORE_NAMES are record names kept through `store` (stored as "klvr:" + name, JSON text);
 // RAW_KEYS are localStorage keys read and written directly with plain string values.
 const STORE_PREFIX = 'klvr:';
-const STORE_NAMES = Object.freeze({
-  settings: 'settings',
-  days: 'days',
-  khatmahStart: 'khatmahStart',
-  lastPos: 'lastPos',
-  tasbihTotals: 'tasbihTotals',
-  bookmarks: 'bookmarks',
-  dailySunnahs: 'dailySunnahs',
-  pinnedSections: 'pinnedSections',
-  zakatLedger: 'zakatV1',
-  fastingQada: 'fastingQadaV1',
-  umrah: 'umrahV1',
-  hifz: 'hifzV1',
-  // The five-tools module's records, kept through `store` so that a backup carries them.
-  prayerQada: 'prayerQadaV1',
-  fastingTrack: 'fastingTrackV1',
-  wirdPlan: 'wirdPlanV1',
-  ramadanPrep: 'ramadanPrepV1',
-  tadabbur: 'tadabburV1',
+// A feature adds its names through its declaration (`keys`).
+const STORE_NAMES = {};
+const RAW_KEYS = {};
+
+// Adds storage names for `owner`: a name or a stored key that is already taken is refused, and a
+// name, once given, cannot be changed.
+function declareKeys(owner, keys) {
+  const taken = (key) => Object.values(RAW_KEYS).includes(key) ||
+    Object.values(STORE_NAMES).some((n) => STORE_PREFIX + n === key);
+  const add = (table, entries, keyOf) => {
+    for (const [name, value] of Object.entries(entries || {})) {
+      if (Object.prototype.hasOwnProperty.call(table, name)) throw new Error(owner + ': storage name "' + name + '" is declared twice');
+      if (taken(keyOf(value))) throw new Error(owner + ': storage key "' + keyOf(value) + '" belongs to another name');
+      Object.defineProperty(table, name, { value, enumerable: true });
+    }
+  };
+  add(STORE_NAMES, keys && keys.store, (v) => STORE_PREFIX + v);
+  add(RAW_KEYS, keys && keys.raw, (v) => v);
+}
+
+declareKeys('shell', {
+  store: { settings: 'settings', days: 'days' },
+  raw: { lastPage: 'klvr:lastPage', bigFont: 'klvr:bigFont' },
 });
-const RAW_KEYS = Object.freeze({
-  lastPage: 'klvr:lastPage',
-  mushafNight: 'klvr:mushafNight',
-  pushEndpoint: 'klvr:pushEndpoint',
-  pushOptOut: 'klvr:pushOptOut',
-  notifyAsked: 'klvr:notifyAsked',
-  bigFont: 'klvr:bigFont',
-  fajrPre: 'klvr:fajrPre',
-  fajrPreSent: 'klvr:fajrPreSent',
-  hijriAdj: 'klvr:hijriAdj',
-  ramadanChecksPrefix: 'klvr:ramadanChecks:',
-  ramadanAlerts: 'klvr:ramadanAlerts',
-  seniorMode: 'klvr:seniorMode',
-  muhasaba: 'klvr180:muhasaba',
-  paper: 'klvr180:paper',
-  frame: 'klvr190:frame',
-  updDismissed: 'klvrUpdDismissed',
-  updNotified: 'klvrUpdNotified',
+
+// Records of features that are not in this document yet, reserved so that no other name takes their
+// keys; each moves into its feature's declaration when the feature lands.
+declareKeys('reserved', {
+  store: {
+    khatmahStart: 'khatmahStart',
+    lastPos: 'lastPos',
+    tasbihTotals: 'tasbihTotals',
+    bookmarks: 'bookmarks',
+    dailySunnahs: 'dailySunnahs',
+    pinnedSections: 'pinnedSections',
+    zakatLedger: 'zakatV1',
+    fastingQada: 'fastingQadaV1',
+    umrah: 'umrahV1',
+    hifz: 'hifzV1',
+    // The five-tools module's records, kept through `store` so that a backup carries them.
+    prayerQada: 'prayerQadaV1',
+    fastingTrack: 'fastingTrackV1',
+    wirdPlan: 'wirdPlanV1',
+    ramadanPrep: 'ramadanPrepV1',
+    tadabbur: 'tadabburV1',
+  },
+  raw: {
+    mushafNight: 'klvr:mushafNight',
+    pushEndpoint: 'klvr:pushEndpoint',
+    pushOptOut: 'klvr:pushOptOut',
+    notifyAsked: 'klvr:notifyAsked',
+    fajrPreSent: 'klvr:fajrPreSent',
+    ramadanChecksPrefix: 'klvr:ramadanChecks:',
+    ramadanAlerts: 'klvr:ramadanAlerts',
+    muhasaba: 'klvr180:muhasaba',
+    paper: 'klvr180:paper',
+    frame: 'klvr190:frame',
+    updDismissed: 'klvrUpdDismissed',
+    updNotified: 'klvrUpdNotified',
+  },
 });
+
 const IDB_CACHE = Object.freeze({ name: 'klvr-cache', version: 1, store: 'files' });
 const IDB_AUDIO = Object.freeze({ name: 'klvr-audio', version: 1, store: 'files' });
 const SW_CACHE_NAME = 'klvr-v213';

@@ -1,12 +1,4 @@
 // main module: views, the tab bar, toasts, sheets, print mode and the keyboard handler.
-const VIEW_TABS = {
-  home: 'home',
-  prayer: 'prayer', qibla: 'prayer',
-  quran: 'quran', reader: 'quran', page: 'quran', kids: 'quran',
-  adhkar: 'adhkar', 'adhkar-reader': 'adhkar', tasbih: 'adhkar',
-  hadith: 'more', 'hadith-reader': 'more', names: 'more', more: 'more', tool: 'more', settings: 'more',
-};
-
 function go(view) {
   $$('#app .view').forEach((v) => v.classList.remove('active'));
   const el = document.getElementById('view-' + view);
@@ -14,7 +6,8 @@ function go(view) {
   const tab = VIEW_TABS[view] || 'home';
   $$('#tabbar [data-nav]').forEach((b) => b.classList.toggle('active', b.getAttribute('data-nav') === tab));
   window.scrollTo(0, 0);
-  if (view === 'qibla' && typeof initQibla === 'function') initQibla();
+  // The view's own start (the qibla view starts its compass), when its feature declared one.
+  if (VIEW_SHOW[view]) VIEW_SHOW[view]();
 }
 
 // The last read mushaf page, clamped to 1..604 (page 1 when nothing is stored).
@@ -81,7 +74,8 @@ document.addEventListener('click', (ev) => {
   if (nav) {
     const view = nav.getAttribute('data-nav');
     // The tab bar's Quran button opens the mushaf at the last read page once the page view exists.
-    if (view === 'quran' && nav.closest('#tabbar') && typeof openPage === 'function') openPage(lastReadPage());
+    const openPage = view === 'quran' && nav.closest('#tabbar') ? featureOp('openPage') : null;
+    if (openPage) openPage(lastReadPage());
     else go(view);
     return;
   }
@@ -89,11 +83,17 @@ document.addEventListener('click', (ev) => {
   if (t.classList && (t.classList.contains('sheet') || t.classList.contains('m190-sheet'))) closeSheet(t);
 });
 
-// Keyboard: Escape closes an open sheet and Tab cycles inside it; Enter/Space activate custom clickables.
-const KEY_CLICKABLE = '.fayah, .cal-day, #tasbih-area, .mem-hidden, .ayah-text';
+// What can take keyboard focus; the accessibility layer uses the same list.
+const FOCUSABLE = 'button, [href], input, select, textarea, summary, [tabindex]:not([tabindex="-1"])';
+
+// Keyboard: Escape closes an open sheet and Tab cycles inside it; Enter/Space activate the custom
+// clickables the features declare (a11y.keys).
 function sheetFocusables(sheet) {
-  return $$('button, [href], input, select, textarea, summary, [tabindex]:not([tabindex="-1"])', sheet)
-    .filter((el) => !el.disabled && el.offsetParent !== null);
+  return $$(FOCUSABLE, sheet).filter((el) => !el.disabled && el.offsetParent !== null);
+}
+function keyClickable(el) {
+  const sel = featureA11y().keys.join(', ');
+  return !!sel && el.matches(sel);
 }
 document.addEventListener('keydown', (ev) => {
   const sheet = openSheetEl();
@@ -117,7 +117,7 @@ document.addEventListener('keydown', (ev) => {
     }
     return;
   }
-  if ((ev.key === 'Enter' || ev.key === ' ') && ev.target.matches && ev.target.matches(KEY_CLICKABLE)) {
+  if ((ev.key === 'Enter' || ev.key === ' ') && ev.target.matches && keyClickable(ev.target)) {
     ev.preventDefault();
     ev.target.click();
   }

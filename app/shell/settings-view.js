@@ -1,4 +1,5 @@
 // main module: the settings view; fills its controls from S and writes S back on every change.
+// Features fill their own controls on the `settings` event and react to a change on `setting`.
 const SETTING_SWITCHES = [
   ['set-adhan-on', 'adhanOn'],
   ['set-prealert', 'preAlert'],
@@ -7,50 +8,48 @@ const SETTING_SWITCHES = [
   ['set-travel', 'travel'],
   ['set-fasting', 'fastingAlerts'],
 ];
+// Settings chosen from a list: control id, field, the values it accepts, how a value is read.
+const SETTING_CHOICES = [
+  ['set-school', 'school', [0, 1], (v) => parseInt(v, 10)],
+  ['set-iqamah', 'iqamah', [10, 15, 20, 25, 30], (v) => parseInt(v, 10)],
+];
 
 function renderSettings() {
-  callOpt('renderCitySelect');
-  const school = document.getElementById('set-school');
-  if (school) school.value = String(S.school === 1 ? 1 : 0);
-  const iq = document.getElementById('set-iqamah');
-  if (iq) iq.value = String(S.iqamah);
-  callOpt('renderVoiceSelects');
+  for (const [id, field, allowed] of SETTING_CHOICES) {
+    const el = document.getElementById(id);
+    if (el) el.value = String(allowed.includes(S[field]) ? S[field] : DEFAULT_SETTINGS[field]);
+  }
   for (const [id, field] of SETTING_SWITCHES) {
     const el = document.getElementById(id);
     if (el) el.checked = field === 'fastingAlerts' ? S.fastingAlerts !== false : !!S[field];
   }
-  callOpt('renderTravelCard');
   setTheme(S.theme || 'auto');
-  callOpt('syncNotifyState');
+  emit('settings');
 }
 
 document.addEventListener('change', (ev) => {
   const t = ev.target;
   if (!t || !t.id) return;
-  if (t.id === 'set-school') {
-    S.school = t.value === '1' ? 1 : 0;
+  const choice = SETTING_CHOICES.find(([id]) => id === t.id);
+  if (choice) {
+    const [, field, allowed, read] = choice;
+    const v = read(t.value);
+    if (!allowed.includes(v)) return;
+    S[field] = v;
     saveSettings();
-    callOpt('loadTimings');
-    toast(L('اتغيّر مذهب حساب العصر', 'The Asr calculation school was changed'));
-    return;
-  }
-  if (t.id === 'set-iqamah') {
-    const n = parseInt(t.value, 10);
-    if ([10, 15, 20, 25, 30].includes(n)) {
-      S.iqamah = n;
-      saveSettings();
-    }
+    emit('setting', field);
     return;
   }
   const sw = SETTING_SWITCHES.find(([id]) => id === t.id);
   if (!sw) return;
   S[sw[1]] = !!t.checked;
   saveSettings();
-  if (sw[1] === 'travel') callOpt('onTravelChanged', S.travel);
-  if (sw[1] === 'fastingAlerts') {
-    callOpt('renderHomeAlerts');
-    toast(S.fastingAlerts
-      ? L('تنبيهات الصيام والمناسبات مفعّلة', 'Fasting & occasion alerts on')
-      : L('تنبيهات الصيام والمناسبات متوقفة', 'Fasting & occasion alerts off'));
-  }
+  emit('setting', sw[1]);
+});
+
+feature({
+  name: 'settings',
+  tools: { settings: { open: () => go('settings') } },
+  start: { at: 40, name: 'settings', run: renderSettings },
+  language: { at: 50, name: 'settings', run: renderSettings },
 });

@@ -28,7 +28,7 @@ function effectiveTheme() {
 function updateThemeButton() {
   const btn = document.getElementById('theme-toggle');
   if (btn) btn.textContent = effectiveTheme() === 'light' ? '🌙' : '☀️';
-  if (typeof updateNightButton === 'function') updateNightButton();
+  emit('theme');
 }
 
 function setTheme(name) {
@@ -56,11 +56,7 @@ function setQuranFont(size) {
   S.quranFont = n;
   document.documentElement.style.setProperty('--quran-size', n + 'rem');
   saveSettings();
-  if (typeof fitQcfPage === 'function') {
-    try {
-      fitQcfPage();
-    } catch (e) { /* no open page */ }
-  }
+  emit('layout');
 }
 
 function applyBigFont(on) {

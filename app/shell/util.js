@@ -1,12 +1,9 @@
-// main module, part 1: query shorthands and HTML escaping shared by every view.
+// main module, part 1: query shorthands, the HTML escaper's main-module name, and the layer guard.
 const $ = (sel, root) => (root || document).querySelector(sel);
 const $$ = (sel, root) => Array.from((root || document).querySelectorAll(sel));
 
-// HTML escaping for every outside or user text that goes into markup.
-function esc(v) {
-  if (v === undefined || v === null) return '';
-  return String(v).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]);
-}
+// HTML escaping for every outside or user text that goes into markup (one function, two names).
+const esc = klvrEsc;
 
 // Runs the body of a layer module; a failure is reported with the module's name and stops nothing else.
 function klvrLayer(name, body) {
@@ -15,11 +12,4 @@ function klvrLayer(name, body) {
   } catch (e) {
     console.warn('[' + name + '] layer failed:', e);
   }
-}
-
-// Calls a global operation of a feature that may not be part of this document; absent means nothing to do.
-function callOpt(fnName, ...args) {
-  const fn = window[fnName];
-  if (typeof fn === 'function') return fn(...args);
-  return undefined;
 }

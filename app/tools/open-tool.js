@@ -10,14 +10,7 @@ function openToolView(title, draw) {
   go('tool');
 }
 
-// Tool id → [Arabic title, English title, draw(body)]; features add their tools here as they land.
-const TOOLS = {
-  month: { open: () => openMonthTable() },
-  imsakiyah: { ar: 'إمساكية رمضان', en: 'Ramadan Imsakiyah', draw: (b) => renderImsakiyah(b) },
-  calendar: { ar: 'التقويم الهجري والميلادي', en: 'Hijri & Gregorian Calendar', draw: (b) => renderCalendar(b) },
-  settings: { open: () => go('settings') },
-};
-
+// TOOLS (tool id → { ar, en, draw(body) } or { open() }) is filled by the features' declarations.
 function openTool(id) {
   const t = TOOLS[id];
   if (!t) {

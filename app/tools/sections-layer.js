@@ -1,5 +1,6 @@
 // sections layer: the reading-ease and Fajr pre-alert card at the top of the settings view.
 klvrLayer('sections', function () {
+  feature({ name: 'sections', keys: { raw: { fajrPre: 'klvr:fajrPre' } } });
   var body = document.getElementById('settings-body');
   if (!body || document.getElementById('zq-settings-card')) return;
   var card = document.createElement('div');
@@ -25,8 +26,12 @@ klvrLayer('sections', function () {
     applyBigFont(big.checked);
   });
 
+  var FAJR_PRE_VALUES = ['0', '15', '30', '45'];
   var pre = card.querySelector('#zq-fajr-pre');
   var stored = rawStore.get(RAW_KEYS.fajrPre, '0');
-  pre.value = ['0', '15', '30', '45'].indexOf(stored) >= 0 ? stored : '0';
-  pre.addEventListener('change', function () { rawStore.set(RAW_KEYS.fajrPre, pre.value); });
+  pre.value = FAJR_PRE_VALUES.indexOf(stored) >= 0 ? stored : '0';
+  // Only the four lead times are stored; anything else leaves the stored value as it was.
+  pre.addEventListener('change', function () {
+    if (FAJR_PRE_VALUES.indexOf(pre.value) >= 0) rawStore.set(RAW_KEYS.fajrPre, pre.value);
+  });
 });

@@ -1,0 +1,43 @@
+// main module: what the document's skeleton (app/index.html) brings — its views and their tabs, the
+// translations of its markup, its controls whose features are not in this document yet, and its
+// accessibility names. Each part moves into its feature's own declaration when that feature lands.
+feature({
+  name: 'skeleton',
+  views: {
+    home: 'home',
+    qibla: 'prayer',
+    quran: 'quran', reader: 'quran', page: 'quran', kids: 'quran',
+    adhkar: 'adhkar', 'adhkar-reader': 'adhkar', tasbih: 'adhkar',
+    hadith: 'more', 'hadith-reader': 'more', names: 'more', more: 'more', tool: 'more', settings: 'more',
+  },
+  start: { at: 90, name: 'translations', run: () => { applyStaticI18n(); syncLangSegs(); } },
+  pending: ['#voice-test', '#voice-stop', '#voice-download-all', '[data-ppv]', '#set-notify', '#set-push',
+    '#set-push-test', '#weekly-card', '#check-update-btn', '#btn-iqamah'],
+  a11y: {
+    labels: {
+      'reader-khushu': ['وضع الخشوع', 'Focus mode'],
+      'font-minus': ['تصغير خط المصحف', 'Decrease Mushaf font'],
+      'font-plus': ['تكبير خط المصحف', 'Increase Mushaf font'],
+      'set-font-minus': ['تصغير خط المصحف', 'Decrease Mushaf font'],
+      'set-font-plus': ['تكبير خط المصحف', 'Increase Mushaf font'],
+      'ab-play': ['تشغيل أو إيقاف الصوت', 'Play or pause audio'],
+      'ab-close': ['إغلاق مشغّل الصوت', 'Close the audio player'],
+      'theme-toggle': ['تبديل الوضع النهاري والليلي', 'Toggle light and dark mode'],
+      'reader-surah-select': ['اختر السورة', 'Choose a surah'],
+      'page-surah-select': ['اختر السورة', 'Choose a surah'],
+      'reader-juz-select': ['اختر الجزء', 'Choose a juz'],
+      'page-juz-select': ['اختر الجزء', 'Choose a juz'],
+      'book-section': ['اختر الباب', 'Choose a chapter'],
+      'backup-import': ['اختر ملف النسخة الاحتياطية', 'Choose a backup file'],
+    },
+    groups: {
+      'reader-mode-seg': ['وضع القارئ', 'Reader mode'],
+      'tasbih-mode-seg': ['وضع السبحة', 'Tasbih mode'],
+      'theme-seg': ['الثيم', 'Theme'],
+    },
+    live: ['quran-search-results', 'hadith-search-results', 'z-result', 'ha-result', 'notify-state', 'push-state',
+      'adhkar-progress-text'],
+    quiet: ['toast', 'qibla-info'],
+    keys: ['.fayah', '#tasbih-area', '.mem-hidden', '.ayah-text'],
+  },
+});
