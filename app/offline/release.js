@@ -1,2 +1,2 @@
-// klvr-update-check module: the release number of this document.
-var KLVR_VERSION = '2.1.3';
+// klvr-update-check module: the release number of this document, from the build's configuration.
+var KLVR_VERSION = KLVR_CONFIG.version;

@@ -66,7 +66,8 @@ declareKeys('reserved', {
 
 const IDB_CACHE = Object.freeze({ name: 'klvr-cache', version: 1, store: 'files' });
 const IDB_AUDIO = Object.freeze({ name: 'klvr-audio', version: 1, store: 'files' });
-const SW_CACHE_NAME = 'klvr-v213';
+// The service worker's cache of this release: "klvr-v" and the release number's digits.
+const SW_CACHE_NAME = 'klvr-v' + String(KLVR_CONFIG.version).split('.').join('');
 const VOICE_CACHE = 'klvr-voices-v1';
 
 // Direct localStorage access with the same guarantees as `store`: reads fall back, writes never throw.

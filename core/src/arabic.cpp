@@ -1,18 +1,17 @@
-// Arabic text operations: the folding table, UTF-8 in and out, the normalisers built on them and
-// the basmala display rule.
+// Arabic text operations: the folding table, the normalisers built on it and the basmala display
+// rule.
 #include "kelvara/arabic.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <vector>
 
+#include "kelvara/utf8.hpp"
+
 namespace kelvara {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 // ---- the folding table ------------------------------------------------------------------------
 
@@ -149,84 +148,6 @@ std::u32string collapsed(std::u32string_view t) {
 
 }  // namespace
 
-// ---- UTF-8 ------------------------------------------------------------------------------------
-
-std::u32string decodeUtf8(std::string_view utf8) {
-  std::u32string out;
-  out.reserve(utf8.size());
-  const std::size_t n = utf8.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const auto b = static_cast<std::uint8_t>(utf8[i]);
-    if (b < 0x80) {
-      out += b;
-      ++i;
-      continue;
-    }
-    // Well-formed sequences: the lead byte fixes the length and the range of the second byte
-    // (which excludes overlong forms, surrogates and values above U+10FFFF).
-    std::size_t len = 0;
-    char32_t cp = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out += kReplacement;  // continuation byte without a lead, C0, C1, F5-FF
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    while (j < n && j - i < len) {
-      const auto c = static_cast<std::uint8_t>(utf8[j]);
-      if (c < lo || c > hi) break;
-      cp = (cp << 6) | (c & 0x3F);
-      lo = 0x80;
-      hi = 0xBF;
-      ++j;
-    }
-    // A truncated sequence is one maximal ill-formed subsequence: one U+FFFD, then go on
-    // at the byte that broke it.
-    out += j - i == len ? cp : kReplacement;
-    i = j;
-  }
-  return out;
-}
-
-std::string encodeUtf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char32_t c : text) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // ---- folding ----------------------------------------------------------------------------------
 
 char32_t foldChar(char32_t c, Folding folding) {
@@ -243,11 +164,13 @@ std::u32string fold(std::u32string_view text, Folding folding) {
 
 bool isSpace(char32_t c) {
   switch (c) {
+    // clang-format off
     case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:  // tab, line feed .. return
     case 0x0020: case 0x00A0: case 0x1680:                            // space, no-break, ogham
     case 0x2028: case 0x2029:                                         // line, paragraph separator
     case 0x202F: case 0x205F: case 0x3000:                            // narrow, math, ideographic
     case 0xFEFF:                                                      // byte order mark
+      // clang-format on
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;  // en quad .. hair space
@@ -260,7 +183,9 @@ std::string klvrNorm(std::string_view utf8) {
   return encodeUtf8(trimmed(fold(decodeUtf8(utf8), Folding::KlvrNorm)));
 }
 
-std::string normAr(std::string_view utf8) { return encodeUtf8(fold(decodeUtf8(utf8), Folding::NormAr)); }
+std::string normAr(std::string_view utf8) {
+  return encodeUtf8(fold(decodeUtf8(utf8), Folding::NormAr));
+}
 
 std::string cardNorm(std::string_view utf8) {
   return encodeUtf8(collapsed(fold(decodeUtf8(utf8), Folding::Card)));
@@ -297,7 +222,8 @@ std::string cleanAyahText(std::string_view utf8, int surah, int indexInSurah) {
     words.push_back(rest.substr(0, end));
     rest = trimmed(rest.substr(end));
   }
-  if (!std::equal(words.begin(), words.end(), std::begin(kWords), std::end(kWords))) return encodeUtf8(t);
+  if (!std::equal(words.begin(), words.end(), std::begin(kWords), std::end(kWords)))
+    return encodeUtf8(t);
   return encodeUtf8(std::u32string_view(t).substr(cut + 1));
 }
 

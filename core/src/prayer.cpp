@@ -91,7 +91,8 @@ std::string formatTime(double hours) {
   return std::string(out, sizeof out);
 }
 
-Times timesFor(int year, int month, int day, double lat, double lon, double offsetHours, int asrFactor) {
+Times timesFor(int year, int month, int day, double lat, double lon, double offsetHours,
+               int asrFactor) {
   const double jd = julianDate(year, month, day);
   const DayTimes today = dayTimes(jd, lat, lon, offsetHours, asrFactor);
   // The next calendar day is the next Julian day; only its Sunrise is needed.

@@ -13,10 +13,12 @@
 namespace {
 std::string version() { return kelvara::kVersion; }
 
-emscripten::val timesFor(double lat, double lon, int year, int month, int day, double offsetHours, int asrFactor) {
+emscripten::val timesFor(double lat, double lon, int year, int month, int day, double offsetHours,
+                         int asrFactor) {
   const kelvara::Times t = kelvara::timesFor(year, month, day, lat, lon, offsetHours, asrFactor);
   emscripten::val out = emscripten::val::object();
-  for (std::size_t i = 0; i < kelvara::kTimeCount; ++i) out.set(std::string(kelvara::kTimeKeys[i]), t[i]);
+  for (std::size_t i = 0; i < kelvara::kTimeCount; ++i)
+    out.set(std::string(kelvara::kTimeKeys[i]), t[i]);
   return out;
 }
 
@@ -42,7 +44,9 @@ std::string klvrNorm(std::string s) { return kelvara::klvrNorm(s); }
 std::string normAr(std::string s) { return kelvara::normAr(s); }
 std::string cardNorm(std::string s) { return kelvara::cardNorm(s); }
 std::string stripTashkeel(std::string s) { return kelvara::stripTashkeel(s); }
-std::string cleanAyahText(std::string s, int surahNum, int idxInSurah) { return kelvara::cleanAyahText(s, surahNum, idxInSurah); }
+std::string cleanAyahText(std::string s, int surahNum, int idxInSurah) {
+  return kelvara::cleanAyahText(s, surahNum, idxInSurah);
+}
 }  // namespace arabic
 
 EMSCRIPTEN_BINDINGS(kelvara_core) {

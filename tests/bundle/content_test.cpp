@@ -1,6 +1,9 @@
 // What each kind of module becomes in the document: element shapes, inline escaping, data
 // modules, the service configuration, files named on the command line, and missing files.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -75,7 +78,8 @@ TEST(Content, DocumentIsAssembledExactly) {
             "  Object.defineProperty(window, \"KLVR_QURAN\", {\n"
             "    configurable: true, enumerable: true,\n"
             "    get: function () {\n"
-            "      if (!parsed) { value = JSON.parse(el.textContent); parsed = true; el.textContent = ''; }\n"
+            "      if (!parsed) { value = JSON.parse(el.textContent); "
+            "parsed = true; el.textContent = ''; }\n"
             "      return value;\n"
             "    },\n"
             "    set: function (v) { value = v; parsed = true; el.textContent = ''; }\n"
@@ -228,7 +232,8 @@ TEST(Content, JsonTableInsideScript) {
   const Result r = run_bundle(tree);
   ASSERT_EQ(r.code, 0) << r.err;
   const std::size_t first = r.document.find("first();");
-  const std::size_t table = r.document.find("var REV_ORDER = JSON.parse(\"{\\\"1\\\": 5, \\\"q\\\": \\\"<\\/script>\\\"}\");");
+  const std::size_t table = r.document.find(
+      "var REV_ORDER = JSON.parse(\"{\\\"1\\\": 5, \\\"q\\\": \\\"<\\/script>\\\"}\");");
   const std::size_t last = r.document.find("last();");
   ASSERT_NE(table, std::string::npos) << r.document;
   EXPECT_LT(first, table);
@@ -482,18 +487,49 @@ TEST(Content, FileThatCannotBeExaminedIsNamed) {
   EXPECT_TRUE(r.err.starts_with("bundle: module main: src/loop.js: cannot be read (")) << r.err;
 }
 
-TEST(Content, UnreadableFileIsNamed) {
+// Files that exist but whose bytes cannot be had, for any user (root included): the build fails
+// naming the module and the file, and writes nothing.
+struct UnreadableCase {
+  const char* what;
+  void (*make)(const fs::path& at);
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.what; }
+
+class UnreadableFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableFile, NamesModuleAndFile) {
   Tree tree;
-  write_base(tree, "main script src/secret.js\n");
-  tree.write("src/secret.js", "1");
-  fs::permissions(tree.root() / "src/secret.js", fs::perms::none);
-  if (std::ifstream(tree.root() / "src/secret.js")) {
-    GTEST_SKIP() << "permissions do not stop this user from reading";
-  }
+  write_base(tree, "main script src/ok.js src/secret.js\n");
+  tree.write("src/ok.js", "1");
+  GetParam().make(tree.root() / "src/secret.js");
   const Result r = run_bundle(tree);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "bundle: module main: src/secret.js: cannot be read\n");
+  EXPECT_FALSE(tree.exists("dist/index.html"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, UnreadableFile,
+    ::testing::Values(
+        // Opening succeeds; reading fails (EIO: page 0 of the test process is never mapped).
+        UnreadableCase{"read_fails",
+                       [](const fs::path& at) { fs::create_symlink("/proc/self/mem", at); }},
+        // Opening fails (ENXIO): a socket cannot be opened as a file.
+        UnreadableCase{"open_fails",
+                       [](const fs::path& at) {
+                         sockaddr_un address{};
+                         address.sun_family = AF_UNIX;
+                         ASSERT_LT(at.native().size(), sizeof address.sun_path) << at;
+                         at.native().copy(address.sun_path, at.native().size());
+                         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                         ASSERT_GE(fd, 0);
+                         const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+                                                  sizeof address);
+                         ::close(fd);  // the socket file stays
+                         ASSERT_EQ(bound, 0) << at;
+                       }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace kelvara::bundle::testing

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kelvara/bundle/bundle.hpp"
+#include "kelvara/utf8.hpp"
 
 namespace kelvara::bundle::testing {
 
@@ -184,19 +185,9 @@ inline std::optional<std::string> js_literal_value(std::string_view lit) {
         out += '\f';
         break;
       case 'u': {
-        const std::uint32_t cp =
-            std::uint32_t(std::stoul(std::string(lit.substr(i + 1, 4)), nullptr, 16));
+        const char32_t cp = char32_t(std::stoul(std::string(lit.substr(i + 1, 4)), nullptr, 16));
         i += 4;
-        if (cp < 0x80) {
-          out += char(cp);
-        } else if (cp < 0x800) {
-          out += char(0xC0 | (cp >> 6));
-          out += char(0x80 | (cp & 0x3F));
-        } else {
-          out += char(0xE0 | (cp >> 12));
-          out += char(0x80 | ((cp >> 6) & 0x3F));
-          out += char(0x80 | (cp & 0x3F));
-        }
+        out += encodeUtf8(std::u32string(1, cp));
         break;
       }
       default:

@@ -1,21 +1,21 @@
-// Arabic text operations: the normalisers' examples and character sets, idempotence, ill-formed
-// UTF-8, the basmala display rule, and loops over every ayah of the embedded Quran data.
+// Arabic text operations: the normalisers' examples and character sets, idempotence, the
+// normalisers on ill-formed UTF-8, the basmala display rule, and loops over every ayah of the
+// embedded Quran data.
+#include "kelvara/arabic.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "kelvara/arabic.hpp"
-#include "test_json.hpp"
+#include "json_file.hpp"
 
 namespace {
 
@@ -30,8 +30,10 @@ struct Named {
   const char* name;
   Normaliser f;
 };
-const Named kNormalisers[] = {
-    {"klvrNorm", klvrNorm}, {"normAr", normAr}, {"cardNorm", cardNorm}, {"stripTashkeel", stripTashkeel}};
+const Named kNormalisers[] = {{"klvrNorm", klvrNorm},
+                              {"normAr", normAr},
+                              {"cardNorm", cardNorm},
+                              {"stripTashkeel", stripTashkeel}};
 
 std::string utf8(char32_t c) { return kelvara::encodeUtf8(std::u32string(1, c)); }
 
@@ -82,7 +84,8 @@ TEST(ArabicNormalisers, Examples) {
       {cardNorm, "الصَّلَاةُ", "الصلاه", "everyday vowelled word for prayer"},
       {cardNorm, "مُوسَىٰ", "موسي", "Moses"},
       {cardNorm, "إِبْرَاهِيمَ", "ابراهيم", "Abraham"},
-      {cardNorm, kAyah2_2, "ذلك الكتب لا ريب فيه هدي للمتقين", "pause marks and small meem dropped"},
+      {cardNorm, kAyah2_2, "ذلك الكتب لا ريب فيه هدي للمتقين",
+       "pause marks and small meem dropped"},
       {cardNorm, "۞ إِنَّ ٱلَّذِينَ ۩", "ان الذين", "rub' al-hizb and sajda signs dropped"},
       {cardNorm, "  ذكر \t\n الصباح\u00A0 ", "ذكر الصباح", "white space collapsed and trimmed"},
       {cardNorm, "Morning ADHKAR", "Morning ADHKAR", "no lower-casing"},
@@ -105,18 +108,27 @@ TEST(ArabicNormalisers, VowelledAndBareQueriesFoldAlike) {
       EXPECT_EQ(n.f(vowelled), n.f(bare)) << n.name << ": " << vowelled;
 }
 
-// ---- every code point -----------------------------------------------------------------------------
+// ---- every code point ---------------------------------------------------------------------------
 
 // The character sets as the normalisers are described, written out independently of the table.
 bool isTashkeel(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x0640; }
 bool isQuranicMark(char32_t c) { return c >= 0x06D6 && c <= 0x06ED; }
-bool isLatinCapital(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }
+bool isLatinCapital(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+}
 char32_t merged(char32_t c) {
   switch (c) {
-    case 0x0671: case 0x0623: case 0x0625: case 0x0622: return 0x0627;  // ٱ أ إ آ -> ا
-    case 0x0649: return 0x064A;                                         // ى -> ي
-    case 0x0629: return 0x0647;                                         // ة -> ه
-    default: return c;
+    case 0x0671:
+    case 0x0623:
+    case 0x0625:
+    case 0x0622:
+      return 0x0627;  // ٱ أ إ آ -> ا
+    case 0x0649:
+      return 0x064A;  // ى -> ي
+    case 0x0629:
+      return 0x0647;  // ة -> ه
+    default:
+      return c;
   }
 }
 
@@ -128,20 +140,23 @@ TEST(ArabicNormalisers, EveryCodePointAlone) {
     const bool space = kelvara::isSpace(c);
     ASSERT_EQ(stripTashkeel(s), isTashkeel(c) ? "" : s) << std::hex << uint32_t(c);
     ASSERT_EQ(normAr(s), folded) << std::hex << uint32_t(c);
-    ASSERT_EQ(klvrNorm(s), space ? "" : isLatinCapital(c) ? utf8(c + 0x20) : folded) << std::hex << uint32_t(c);
+    ASSERT_EQ(klvrNorm(s), space               ? ""
+                           : isLatinCapital(c) ? utf8(c + 0x20)
+                                               : folded)
+        << std::hex << uint32_t(c);
     ASSERT_EQ(cardNorm(s), space || isQuranicMark(c) ? "" : folded) << std::hex << uint32_t(c);
   }
 }
 
 TEST(ArabicNormalisers, WhiteSpaceIsJavaScriptWhiteSpace) {
-  const char32_t spaces[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A,
-                             0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF};
+  const char32_t spaces[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0xA0,   0x1680, 0x2000,
+                             0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF};
   const char32_t others[] = {0x00, 0x1F, 0x85, 0x180E, 0x200B, 0x200C, 0x200D, 0x2060, 0x061C};
   for (char32_t c : spaces) EXPECT_TRUE(kelvara::isSpace(c)) << std::hex << uint32_t(c);
   for (char32_t c : others) EXPECT_FALSE(kelvara::isSpace(c)) << std::hex << uint32_t(c);
 }
 
-// ---- idempotence ----------------------------------------------------------------------------------
+// ---- idempotence --------------------------------------------------------------------------------
 
 TEST(ArabicNormalisers, FoldingTwiceChangesNothing) {
   const std::string inputs[] = {
@@ -164,54 +179,33 @@ TEST(ArabicNormalisers, FoldingTwiceChangesNothing) {
     }
 }
 
-// ---- ill-formed UTF-8 -------------------------------------------------------------------------------
-
-TEST(ArabicUtf8, IllFormedBytesBecomeOneReplacementPerMaximalSubpart) {
-  const struct {
-    std::string in;
-    std::u32string out;
-    const char* what;
-  } cases[] = {
-      {"\xE2\x82\xAC\xF0\x9F\x95\x8C", U"\u20AC\U0001F54C", "well-formed three- and four-byte sequences"},
-      {"\xEF\xBF\xBD", U"\uFFFD", "a real replacement character"},
-      {"a\x80z", U"a\uFFFDz", "continuation byte without a lead"},
-      {"\xC0\x80\xC1\xBF", U"\uFFFD\uFFFD\uFFFD\uFFFD", "overlong two-byte forms"},
-      {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", "overlong three-byte form"},
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", "encoded surrogate"},
-      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", "above U+10FFFF"},
-      {"\xF5\xFE\xFF", U"\uFFFD\uFFFD\uFFFD", "bytes that never occur"},
-      {"\xD8", U"\uFFFD", "truncated at the end"},
-      {"\xF0\x9F\x95(", U"\uFFFD(", "truncated four-byte sequence is one subpart"},
-      {"\xD8\xB5\xD9", U"\u0635\uFFFD", "Arabic letter then a cut-off letter"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(kelvara::decodeUtf8(c.in), c.out) << c.what;
-}
-
-TEST(ArabicUtf8, EncodingReplacesWhatIsNotAScalarValue) {
-  EXPECT_EQ(kelvara::encodeUtf8(U"\u0635"), "\xD8\xB5");
-  EXPECT_EQ(kelvara::encodeUtf8(std::u32string{0xD800, U'a', 0xDFFF, 0x110000}), "\uFFFDa\uFFFD\uFFFD");
-}
+// ---- ill-formed UTF-8 ---------------------------------------------------------------------------
 
 TEST(ArabicUtf8, ArbitraryBytesGiveWellFormedIdempotentResults) {
   // Short strings from bytes that start, continue, break or complete sequences, with a fixed seed.
-  const unsigned char alphabet[] = {0x20, 0x41, 0x80, 0x8F, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xD8, 0xD9,
-                                    0xDB, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0xB5, 0x8E, 0x9B};
+  const unsigned char alphabet[] = {0x20, 0x41, 0x80, 0x8F, 0x9F, 0xA0, 0xBF, 0xC0,
+                                    0xC2, 0xD8, 0xD9, 0xDB, 0xE0, 0xED, 0xEF, 0xF0,
+                                    0xF4, 0xF5, 0xFF, 0xB5, 0x8E, 0x9B};
   std::mt19937 random(20240611);
   for (int round = 0; round < 20000; ++round) {
     std::string in(random() % 12, '\0');
     for (char& b : in) b = static_cast<char>(alphabet[random() % std::size(alphabet)]);
     for (const auto& n : kNormalisers) {
       const std::string out = n.f(in);
-      ASSERT_EQ(kelvara::encodeUtf8(kelvara::decodeUtf8(out)), out) << n.name << " gave ill-formed UTF-8";
+      ASSERT_EQ(kelvara::findIllFormedUtf8(out), std::string_view::npos)
+          << n.name << " gave ill-formed UTF-8";
       ASSERT_EQ(n.f(out), out) << n.name;
     }
     const std::string shown = cleanAyahText(in, 2, 0);
-    ASSERT_EQ(kelvara::encodeUtf8(kelvara::decodeUtf8(shown)), shown);
+    ASSERT_EQ(kelvara::findIllFormedUtf8(shown), std::string_view::npos);
   }
 }
 
 TEST(ArabicUtf8, NormalisersFoldAroundIllFormedBytes) {
-  const std::string bad = "\xFF" "الصَّلَاةُ" "\xC3";
+  const std::string bad =
+      "\xFF"
+      "الصَّلَاةُ"
+      "\xC3";
   EXPECT_EQ(klvrNorm(bad), "\uFFFDالصلاه\uFFFD");
   EXPECT_EQ(normAr(bad), "\uFFFDالصلاه\uFFFD");
   EXPECT_EQ(cardNorm(bad), "\uFFFDالصلاه\uFFFD");
@@ -220,7 +214,7 @@ TEST(ArabicUtf8, NormalisersFoldAroundIllFormedBytes) {
   EXPECT_EQ(cleanAyahText(kBasmala + " \xF0\x9F", 2, 0), "\uFFFD");
 }
 
-// ---- the basmala display rule -----------------------------------------------------------------------
+// ---- the basmala display rule -------------------------------------------------------------------
 
 TEST(CleanAyahText, Cases) {
   const struct {
@@ -254,28 +248,19 @@ TEST(CleanAyahText, Cases) {
   for (const auto& c : cases) EXPECT_EQ(cleanAyahText(c.in, c.surah, c.index), c.out) << c.what;
 }
 
-// ---- every ayah of the embedded data ------------------------------------------------------------------
+// ---- every ayah of the embedded data ------------------------------------------------------------
 
 using kelvara::testing::Json;
-using kelvara::testing::JsonReader;
-
-// The data files are read from the source root (ctest runs this test there).
-Json readData(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(std::string(path) + " is missing: generate the data sets (./kelvara data) and run from the source root");
-  std::stringstream text;
-  text << in.rdbuf();
-  return JsonReader(text.str()).document();
-}
 
 class QuranData : public ::testing::Test {
  protected:
+  // The data files are read from the source root (ctest runs this test there).
   static void SetUpTestSuite() {
     try {
-      quran_ = new Json(readData(KELVARA_QURAN_JSON));
-      simple_ = new Json(readData(KELVARA_SIMPLE_JSON));
+      quran_ = new Json(kelvara::testing::readJsonFile(KELVARA_QURAN_JSON));
+      simple_ = new Json(kelvara::testing::readJsonFile(KELVARA_SIMPLE_JSON));
     } catch (const std::exception& e) {
-      error_ = e.what();
+      error_ = std::string(e.what()) + " (generate the data sets with ./kelvara data)";
     }
   }
   static void TearDownTestSuite() {
@@ -285,13 +270,19 @@ class QuranData : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(error_.empty()) << error_;
-    ASSERT_EQ((*quran_)["surahs"].items.size(), 114u);
-    ASSERT_EQ(simple_->items.size(), 114u);
+    ASSERT_EQ(quran_->at("surahs").size(), 114u);
+    ASSERT_EQ(simple_->size(), 114u);
   }
   // The stored Uthmani text of ayah `index` (from 0) of surah `surah` (from 1).
-  static const std::string& uthmani(std::size_t surah, std::size_t index) { return (*quran_)["surahs"][surah - 1][index][0].str; }
-  static std::size_t ayahCount(std::size_t surah) { return (*quran_)["surahs"][surah - 1].items.size(); }
-  static const std::string& simplified(std::size_t surah, std::size_t index) { return (*simple_)[surah - 1][index].str; }
+  static const std::string& uthmani(std::size_t surah, std::size_t index) {
+    return quran_->at("surahs").at(surah - 1).at(index).at(0).get_ref<const std::string&>();
+  }
+  static std::size_t ayahCount(std::size_t surah) {
+    return quran_->at("surahs").at(surah - 1).size();
+  }
+  static const std::string& simplified(std::size_t surah, std::size_t index) {
+    return simple_->at(surah - 1).at(index).get_ref<const std::string&>();
+  }
 
   static inline Json* quran_ = nullptr;
   static inline Json* simple_ = nullptr;
@@ -301,7 +292,7 @@ class QuranData : public ::testing::Test {
 TEST_F(QuranData, EveryNormaliserIsIdempotentOnEveryAyah) {
   std::size_t ayahs = 0;
   for (std::size_t s = 1; s <= 114; ++s) {
-    ASSERT_EQ((*simple_)[s - 1].items.size(), ayahCount(s)) << "surah " << s;
+    ASSERT_EQ(simple_->at(s - 1).size(), ayahCount(s)) << "surah " << s;
     for (std::size_t i = 0; i < ayahCount(s); ++i, ++ayahs)
       for (const std::string* text : {&uthmani(s, i), &simplified(s, i)})
         for (const auto& n : kNormalisers) {

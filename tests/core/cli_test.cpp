@@ -1,14 +1,19 @@
 // kelvara-cli times, run as a real process: output formats, the month table, zone offsets of the
-// city table, and every kind of bad input.
+// city table, and every kind of bad input; and its zone lookup, called directly.
 //   cli_tests <path of kelvara-cli>
 #include <gtest/gtest.h>
+#include <stdlib.h>  // setenv, unsetenv
+#include <time.h>    // tzset, localtime_r
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "zone.hpp"
 
 namespace {
 
@@ -35,11 +40,13 @@ std::string shellQuoted(const std::string& s) {
 // Runs the CLI with `args` (each passed as one argument) and collects exit code and both streams.
 Result run(const std::vector<std::string>& args) {
   static std::mt19937_64 rng{std::random_device{}()};
-  const auto dir = std::filesystem::temp_directory_path() / ("kelvara-cli-test-" + std::to_string(rng()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kelvara-cli-test-" + std::to_string(rng()));
   std::filesystem::create_directories(dir);
   std::string cmd = shellQuoted(gCli);
   for (const auto& a : args) cmd += " " + shellQuoted(a);
-  cmd += " >" + shellQuoted((dir / "out").string()) + " 2>" + shellQuoted((dir / "err").string()) + "; echo $? >" + shellQuoted((dir / "code").string());
+  cmd += " >" + shellQuoted((dir / "out").string()) + " 2>" + shellQuoted((dir / "err").string()) +
+         "; echo $? >" + shellQuoted((dir / "code").string());
   Result r;
   if (std::system(cmd.c_str()) == 0) {
     r.code = std::stoi(slurp(dir / "code"));
@@ -64,7 +71,8 @@ std::vector<std::string> fields(const std::string& line) {
   return out;
 }
 
-const std::vector<std::string> kCairo = {"times", "--lat", "30.04427", "--lon", "31.23525", "--date", "2025-03-21", "--offset", "2"};
+const std::vector<std::string> kCairo = {"times",  "--lat",      "30.04427", "--lon", "31.23525",
+                                         "--date", "2025-03-21", "--offset", "2"};
 
 std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
   base.insert(base.end(), more.begin(), more.end());
@@ -76,17 +84,20 @@ TEST(CliTimes, TextJsonAndSchool) {
   EXPECT_EQ(text.code, 0) << text.err;
   EXPECT_EQ(text.err, "");
   EXPECT_EQ(text.out,
-            "Fajr 04:31\nSunrise 05:58\nDhuhr 12:02\nAsr 15:30\nMaghrib 18:07\nIsha 19:24\nImsak 04:21\nLastthird 02:00\n");
+            "Fajr 04:31\nSunrise 05:58\nDhuhr 12:02\nAsr 15:30\nMaghrib 18:07\nIsha 19:24\n"
+            "Imsak 04:21\nLastthird 02:00\n");
 
   const Result json = run(with(kCairo, {"--json"}));
   EXPECT_EQ(json.code, 0) << json.err;
-  EXPECT_EQ(json.out,
-            "{\"Fajr\":\"04:31\",\"Sunrise\":\"05:58\",\"Dhuhr\":\"12:02\",\"Asr\":\"15:30\",\"Maghrib\":\"18:07\","
-            "\"Isha\":\"19:24\",\"Imsak\":\"04:21\",\"Lastthird\":\"02:00\"}\n");
+  EXPECT_EQ(
+      json.out,
+      "{\"Fajr\":\"04:31\",\"Sunrise\":\"05:58\",\"Dhuhr\":\"12:02\",\"Asr\":\"15:30\","
+      "\"Maghrib\":\"18:07\",\"Isha\":\"19:24\",\"Imsak\":\"04:21\",\"Lastthird\":\"02:00\"}\n");
 
   const Result hanafi = run(with(kCairo, {"--asr", "2"}));
   EXPECT_EQ(hanafi.out,
-            "Fajr 04:31\nSunrise 05:58\nDhuhr 12:02\nAsr 16:24\nMaghrib 18:07\nIsha 19:24\nImsak 04:21\nLastthird 02:00\n");
+            "Fajr 04:31\nSunrise 05:58\nDhuhr 12:02\nAsr 16:24\nMaghrib 18:07\nIsha 19:24\n"
+            "Imsak 04:21\nLastthird 02:00\n");
   EXPECT_EQ(run(with(kCairo, {"--asr", "1"})).out, text.out);
 
   // Options in any order; a city row stands for its coordinates; "+2" is the same offset.
@@ -94,10 +105,12 @@ TEST(CliTimes, TextJsonAndSchool) {
 }
 
 TEST(CliTimes, MissingTimesPrintAsDashes) {
-  const Result r = run({"times", "--lat", "51.50643", "--lon", "-0.12719", "--date", "2025-06-21", "--offset", "1"});
+  const Result r = run(
+      {"times", "--lat", "51.50643", "--lon", "-0.12719", "--date", "2025-06-21", "--offset", "1"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
-            "Fajr --:--\nSunrise 04:43\nDhuhr 13:02\nAsr 17:25\nMaghrib 21:21\nIsha --:--\nImsak --:--\nLastthird 02:16\n");
+            "Fajr --:--\nSunrise 04:43\nDhuhr 13:02\nAsr 17:25\nMaghrib 21:21\nIsha --:--\n"
+            "Imsak --:--\nLastthird 02:16\n");
 }
 
 TEST(CliTimes, MonthHasOneLinePerDay) {
@@ -113,13 +126,17 @@ TEST(CliTimes, MonthHasOneLinePerDay) {
     // Each row is the single-day record of that date.
     const auto single = lines(run({"times", "--city", "0", "--date", f[0], "--offset", "2"}).out);
     ASSERT_EQ(single.size(), 8u);
-    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(single[k].substr(single[k].find(' ') + 1), f[k + 1]) << f[0];
+    for (std::size_t k = 0; k < 8; ++k)
+      EXPECT_EQ(single[k].substr(single[k].find(' ') + 1), f[k + 1]) << f[0];
     if (i >= 2) i += 6;  // the first days and then a sample: every run costs a process
   }
-  EXPECT_EQ(lines(run({"times", "--city", "0", "--month", "2025-02", "--offset", "2"}).out).size(), 28u);
-  EXPECT_EQ(lines(run({"times", "--city", "0", "--month", "2025-12", "--offset", "2"}).out).size(), 31u);
+  EXPECT_EQ(lines(run({"times", "--city", "0", "--month", "2025-02", "--offset", "2"}).out).size(),
+            28u);
+  EXPECT_EQ(lines(run({"times", "--city", "0", "--month", "2025-12", "--offset", "2"}).out).size(),
+            31u);
 
-  const auto json = lines(run({"times", "--city", "0", "--month", "2024-02", "--offset", "2", "--json"}).out);
+  const auto json =
+      lines(run({"times", "--city", "0", "--month", "2024-02", "--offset", "2", "--json"}).out);
   ASSERT_EQ(json.size(), 29u);
   EXPECT_EQ(json[20].rfind("{\"date\":\"2024-02-21\",\"Fajr\":\"", 0), 0u) << json[20];
   EXPECT_EQ(json[20].back(), '}');
@@ -133,17 +150,47 @@ TEST(CliTimes, CityWithoutOffsetUsesItsZoneAtLocalNoon) {
     const char* date;
     const char* offset;
   } cases[] = {
-      {"31", "2026-03-28", "0"},  {"31", "2026-03-29", "1"},  {"31", "2026-10-24", "1"},  {"31", "2026-10-25", "0"},
-      {"34", "2026-03-07", "-5"}, {"34", "2026-03-08", "-4"}, {"34", "2026-10-31", "-4"}, {"34", "2026-11-01", "-5"},
-      {"0", "2025-04-24", "2"},   {"0", "2025-04-25", "3"},   {"0", "2025-10-30", "3"},   {"0", "2025-10-31", "2"},
-      {"21", "2026-03-26", "2"},  {"21", "2026-03-27", "3"},  {"27", "2025-03-15", "0"},  {"27", "2025-04-15", "1"},
-      {"12", "2025-07-01", "3"},  {"31", "2040-03-24", "0"},  {"31", "2040-03-25", "1"},  {"34", "2040-11-04", "-5"},
+      // London (31): last Sundays of March and October, at 01:00 UTC.
+      {"31", "2026-03-28", "0"},
+      {"31", "2026-03-29", "1"},
+      {"31", "2026-10-24", "1"},
+      {"31", "2026-10-25", "0"},
+      // New York (34): second Sunday of March, first of November.
+      {"34", "2026-03-07", "-5"},
+      {"34", "2026-03-08", "-4"},
+      {"34", "2026-10-31", "-4"},
+      {"34", "2026-11-01", "-5"},
+      // Cairo (0): from the last Friday of April to the end of the last Thursday of October.
+      {"0", "2025-04-24", "2"},
+      {"0", "2025-04-25", "3"},
+      {"0", "2025-10-30", "3"},
+      {"0", "2025-10-31", "2"},
+      // Jerusalem (21): the Friday before the last Sunday of March.
+      {"21", "2026-03-26", "2"},
+      {"21", "2026-03-27", "3"},
+      // Rabat (27): +1 except during Ramadan; Makkah (12): +3 all year.
+      {"27", "2025-03-15", "0"},
+      {"27", "2025-04-15", "1"},
+      {"12", "2025-07-01", "3"},
+      // Beirut (22): changes at 00:00 local time on the last Sundays of March and October.
+      {"22", "2026-03-28", "2"},
+      {"22", "2026-03-29", "3"},
+      {"22", "2026-10-24", "3"},
+      {"22", "2026-10-25", "2"},
+      // Past 2037, where 32-bit zone data ends: London, New York, Los Angeles (35).
+      {"31", "2040-03-24", "0"},
+      {"31", "2040-03-25", "1"},
+      {"31", "2040-07-15", "1"},
+      {"34", "2040-11-04", "-5"},
+      {"35", "2040-07-15", "-7"},
+      {"35", "2040-12-15", "-8"},
   };
   for (const auto& c : cases) {
     const Result zone = run({"times", "--city", c.city, "--date", c.date});
     const Result fixed = run({"times", "--city", c.city, "--date", c.date, "--offset", c.offset});
     EXPECT_EQ(zone.code, 0) << zone.err;
-    EXPECT_EQ(zone.out, fixed.out) << "city " << c.city << " " << c.date << " should use offset " << c.offset;
+    EXPECT_EQ(zone.out, fixed.out)
+        << "city " << c.city << " " << c.date << " should use offset " << c.offset;
   }
   // The day summer time begins in London: 04:35, not an hour early.
   EXPECT_EQ(lines(run({"times", "--city", "31", "--date", "2026-03-29"}).out).at(0), "Fajr 04:35");
@@ -168,16 +215,26 @@ TEST(CliTimes, BadInputIsOneLineAndExitTwo) {
       {with(kCairo, {"--asr"}), "option without its value"},
       {with(kCairo, {"--lat", "30"}), "option twice"},
       {with(kDate, {"times"}), "options before the command"},
-      {{"times", "--lat", "90.5", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "latitude above 90"},
-      {{"times", "--lat", "-91", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "latitude below -90"},
-      {{"times", "--lat", "30", "--lon", "180.01", "--offset", "2", "--date", "2025-03-21"}, "longitude above 180"},
-      {{"times", "--lat", "30", "--lon", "-181", "--offset", "2", "--date", "2025-03-21"}, "longitude below -180"},
-      {{"times", "--lat", "north", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "latitude not a number"},
-      {{"times", "--lat", "30,5", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "decimal comma"},
-      {{"times", "--lat", "nan", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "latitude NaN"},
-      {{"times", "--lat", "30", "--lon", "inf", "--offset", "2", "--date", "2025-03-21"}, "longitude infinite"},
-      {{"times", "--lat", "", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "empty latitude"},
-      {{"times", "--lat", "30", "--offset", "2", "--date", "2025-03-21"}, "latitude without longitude"},
+      {{"times", "--lat", "90.5", "--lon", "31", "--offset", "2", "--date", "2025-03-21"},
+       "latitude above 90"},
+      {{"times", "--lat", "-91", "--lon", "31", "--offset", "2", "--date", "2025-03-21"},
+       "latitude below -90"},
+      {{"times", "--lat", "30", "--lon", "180.01", "--offset", "2", "--date", "2025-03-21"},
+       "longitude above 180"},
+      {{"times", "--lat", "30", "--lon", "-181", "--offset", "2", "--date", "2025-03-21"},
+       "longitude below -180"},
+      {{"times", "--lat", "north", "--lon", "31", "--offset", "2", "--date", "2025-03-21"},
+       "latitude not a number"},
+      {{"times", "--lat", "30,5", "--lon", "31", "--offset", "2", "--date", "2025-03-21"},
+       "decimal comma"},
+      {{"times", "--lat", "nan", "--lon", "31", "--offset", "2", "--date", "2025-03-21"},
+       "latitude NaN"},
+      {{"times", "--lat", "30", "--lon", "inf", "--offset", "2", "--date", "2025-03-21"},
+       "longitude infinite"},
+      {{"times", "--lat", "", "--lon", "31", "--offset", "2", "--date", "2025-03-21"},
+       "empty latitude"},
+      {{"times", "--lat", "30", "--offset", "2", "--date", "2025-03-21"},
+       "latitude without longitude"},
       {{"times", "--offset", "2", "--date", "2025-03-21"}, "no place"},
       {with(kPlace, {"--date", "2025-02-29"}), "29 February of a common year"},
       {with(kPlace, {"--date", "2024-02-30"}), "30 February"},
@@ -195,20 +252,30 @@ TEST(CliTimes, BadInputIsOneLineAndExitTwo) {
       {with(kPlace, {"--month", "2025-03-01"}), "a day given as a month"},
       {with(kPlace, {"--date", "2025-03-21", "--month", "2025-03"}), "day and month together"},
       {kPlace, "no date"},
-      {{"times", "--lat", "30", "--lon", "31", "--date", "2025-03-21"}, "coordinates without an offset"},
-      {{"times", "--lat", "30", "--lon", "31", "--offset", "two", "--date", "2025-03-21"}, "offset not a number"},
-      {{"times", "--lat", "30", "--lon", "31", "--offset", "2h", "--date", "2025-03-21"}, "offset with a unit"},
-      {{"times", "--lat", "30", "--lon", "31", "--offset", "+-2", "--date", "2025-03-21"}, "two signs"},
-      {{"times", "--lat", "30", "--lon", "31", "--offset", "15", "--date", "2025-03-21"}, "offset beyond +14"},
-      {{"times", "--lat", "30", "--lon", "31", "--offset", "-13", "--date", "2025-03-21"}, "offset beyond -12"},
-      {{"times", "--city", "36", "--offset", "2", "--date", "2025-03-21"}, "city row past the table"},
+      {{"times", "--lat", "30", "--lon", "31", "--date", "2025-03-21"},
+       "coordinates without an offset"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "two", "--date", "2025-03-21"},
+       "offset not a number"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "2h", "--date", "2025-03-21"},
+       "offset with a unit"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "+-2", "--date", "2025-03-21"},
+       "two signs"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "15", "--date", "2025-03-21"},
+       "offset beyond +14"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "-13", "--date", "2025-03-21"},
+       "offset beyond -12"},
+      {{"times", "--city", "36", "--offset", "2", "--date", "2025-03-21"},
+       "city row past the table"},
       {{"times", "--city", "-1", "--offset", "2", "--date", "2025-03-21"}, "negative city row"},
       {{"times", "--city", "1.5", "--offset", "2", "--date", "2025-03-21"}, "fractional city row"},
       {{"times", "--city", "Cairo", "--offset", "2", "--date", "2025-03-21"}, "city by name"},
-      {{"times", "--city", "0", "--lat", "30", "--offset", "2", "--date", "2025-03-21"}, "city and coordinates"},
+      {{"times", "--city", "0", "--lat", "30", "--offset", "2", "--date", "2025-03-21"},
+       "city and coordinates"},
       {with(kCairo, {"--asr", "3"}), "school factor 3"},
       {with(kCairo, {"--asr", "hanafi"}), "school by name"},
-      {{"times", "--lat", "30\nsecond line", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, "newline in a value"},
+      {{"times", "--lat", "30\nsecond line", "--lon", "31", "--offset", "2", "--date",
+        "2025-03-21"},
+       "newline in a value"},
       {{"tiems"}, "unknown command"},
       {{}, "no command"},
   };
@@ -229,16 +296,175 @@ TEST(CliTimes, EdgesOfTheValidRanges) {
     std::vector<std::string> args;
     const char* why;
   } cases[] = {
-      {{"times", "--lat", "90", "--lon", "180", "--offset", "14", "--date", "2025-03-21"}, "pole and date line"},
-      {{"times", "--lat", "-90", "--lon", "-180", "--offset", "-12", "--date", "2025-03-21"}, "south pole"},
-      {{"times", "--lat", "30", "--lon", "31", "--offset", "5.75", "--date", "2024-02-29"}, "fractional offset, leap day"},
-      {{"times", "--city", "35", "--offset", "-7", "--date", "9999-12-31"}, "last table row, last day"},
+      {{"times", "--lat", "90", "--lon", "180", "--offset", "14", "--date", "2025-03-21"},
+       "pole and date line"},
+      {{"times", "--lat", "-90", "--lon", "-180", "--offset", "-12", "--date", "2025-03-21"},
+       "south pole"},
+      {{"times", "--lat", "30", "--lon", "31", "--offset", "5.75", "--date", "2024-02-29"},
+       "fractional offset, leap day"},
+      {{"times", "--city", "35", "--offset", "-7", "--date", "9999-12-31"},
+       "last table row, last day"},
   };
   for (const auto& c : cases) {
     const Result r = run(c.args);
     EXPECT_EQ(r.code, 0) << c.why << ": " << r.err;
     EXPECT_EQ(lines(r.out).size(), 8u) << c.why;
   }
+}
+
+// ---- the zone lookup, on zones beyond the city table ----------------------------------------
+
+// Seconds since the epoch of a UTC time (proleptic Gregorian days from 1970-01-01).
+std::int64_t utc(int y, int mo, int d, int h, int mi, int s) {
+  y -= mo <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  return days * 86400 + h * 3600 + mi * 60 + s;
+}
+
+TEST(CliZone, OffsetAtLocalNoonFollowsTheZonesRules) {
+  const struct {
+    const char* zone;
+    int year, month, day;
+    double hours;
+    const char* why;
+  } cases[] = {
+      // Sydney: summer time (+11) from the first Sunday of October to the first Sunday of April,
+      // so it spans the new year.
+      {"Australia/Sydney", 2026, 1, 15, 11, "southern summer across the new year"},
+      {"Australia/Sydney", 2026, 4, 4, 11, "the day before summer time ends"},
+      {"Australia/Sydney", 2026, 4, 5, 10, "summer time ends (first Sunday of April)"},
+      {"Australia/Sydney", 2026, 7, 15, 10, "southern winter"},
+      {"Australia/Sydney", 2026, 10, 3, 10, "the day before summer time begins"},
+      {"Australia/Sydney", 2026, 10, 4, 11, "summer time begins (first Sunday of October)"},
+      {"Australia/Sydney", 2040, 1, 15, 11, "southern summer past 2037"},
+      {"Australia/Sydney", 2040, 7, 15, 10, "southern winter past 2037"},
+      // Sao Paulo: the last summer time ran 4 November 2018 - 17 February 2019, changing at 00:00
+      // local; Brazil has kept -3 all year since.
+      {"America/Sao_Paulo", 2018, 11, 3, -3, "the day before the last summer time"},
+      {"America/Sao_Paulo", 2018, 11, 4, -2, "summer time begins at 00:00"},
+      {"America/Sao_Paulo", 2019, 2, 16, -2, "the last day of summer time"},
+      {"America/Sao_Paulo", 2019, 2, 17, -3, "summer time ends at 00:00"},
+      {"America/Sao_Paulo", 2020, 1, 15, -3, "no summer time after 2019"},
+      // Havana: changes at 00:00 standard time, second Sunday of March and first of November.
+      {"America/Havana", 2026, 3, 7, -5, "the day before summer time"},
+      {"America/Havana", 2026, 3, 8, -4, "summer time begins at 00:00"},
+      {"America/Havana", 2026, 10, 31, -4, "the last day of summer time"},
+      {"America/Havana", 2026, 11, 1, -5, "summer time ends at 01:00 summer time"},
+      // Past 2037, where 32-bit zone data ends and only the zone's continuing rule answers.
+      {"Europe/London", 2040, 1, 15, 0, "London winter 2040"},
+      {"Europe/London", 2040, 7, 15, 1, "London summer 2040"},
+      {"America/New_York", 2100, 7, 4, -4, "New York summer 2100"},
+      // Offsets that are not whole hours, and a zone without summer time.
+      {"Asia/Kolkata", 2026, 6, 1, 5.5, "half an hour"},
+      {"Asia/Kathmandu", 2026, 6, 1, 5.75, "three quarters of an hour"},
+      {"Asia/Riyadh", 2026, 6, 1, 3, "no summer time"},
+      // POSIX names count west: Etc/GMT+5 is five hours behind UTC.
+      {"Etc/GMT+5", 2026, 6, 1, -5, "a name with '+'"},
+  };
+  for (const auto& c : cases) {
+    const auto seconds = kelvara::cli::utcOffsetAtLocalNoon(c.zone, c.year, c.month, c.day);
+    ASSERT_TRUE(seconds.has_value()) << c.zone << ": " << c.why;
+    EXPECT_EQ(*seconds, static_cast<std::int64_t>(c.hours * 3600))
+        << c.zone << " " << c.year << "-" << c.month << "-" << c.day << ": " << c.why;
+  }
+}
+
+TEST(CliZone, OffsetChangesAtTheZonesOwnHour) {
+  // The last second before each change and the change itself, as UTC instants.
+  const struct {
+    const char* zone;
+    std::int64_t at;
+    double hours;
+    const char* why;
+  } cases[] = {
+      {"America/Havana", utc(2026, 3, 8, 4, 59, 59), -5, "23:59:59 local, still standard time"},
+      {"America/Havana", utc(2026, 3, 8, 5, 0, 0), -4, "00:00 standard time becomes 01:00"},
+      {"America/New_York", utc(2026, 3, 8, 6, 59, 59), -5, "same day, New York waits for 02:00"},
+      {"America/New_York", utc(2026, 3, 8, 7, 0, 0), -4, "02:00 becomes 03:00"},
+      {"America/Havana", utc(2026, 11, 1, 4, 59, 59), -4, "00:59:59 summer time"},
+      {"America/Havana", utc(2026, 11, 1, 5, 0, 0), -5, "01:00 summer time becomes 00:00"},
+      {"Asia/Beirut", utc(2026, 3, 28, 21, 59, 59), 2, "Saturday 23:59:59"},
+      {"Asia/Beirut", utc(2026, 3, 28, 22, 0, 0), 3, "Sunday 00:00 becomes 01:00"},
+      {"Asia/Beirut", utc(2026, 10, 24, 20, 59, 59), 3, "Saturday 23:59:59 summer time"},
+      {"Asia/Beirut", utc(2026, 10, 24, 21, 0, 0), 2, "Sunday 00:00 becomes Saturday 23:00"},
+      {"Australia/Sydney", utc(2026, 4, 4, 15, 59, 59), 11, "02:59:59 summer time"},
+      {"Australia/Sydney", utc(2026, 4, 4, 16, 0, 0), 10, "03:00 summer time becomes 02:00"},
+      {"Australia/Sydney", utc(2026, 10, 3, 15, 59, 59), 10, "01:59:59 standard time"},
+      {"Australia/Sydney", utc(2026, 10, 3, 16, 0, 0), 11, "02:00 becomes 03:00"},
+      {"Europe/London", utc(2040, 3, 25, 0, 59, 59), 0, "past 2037: 00:59:59 GMT"},
+      {"Europe/London", utc(2040, 3, 25, 1, 0, 0), 1, "past 2037: 01:00 GMT becomes 02:00 BST"},
+  };
+  for (const auto& c : cases) {
+    const auto seconds = kelvara::cli::utcOffsetAt(c.zone, c.at);
+    ASSERT_TRUE(seconds.has_value()) << c.zone << ": " << c.why;
+    EXPECT_EQ(*seconds, static_cast<std::int64_t>(c.hours * 3600)) << c.zone << ": " << c.why;
+  }
+}
+
+TEST(CliZone, OnlyInstalledZoneFilesAreUsed) {
+  // The C library would take each of these as UTC, or read a file chosen by the name.
+  const struct {
+    const char* name;
+    const char* why;
+  } refused[] = {
+      {"Europe/Nowhere", "no such zone"},
+      {"Europe", "a directory"},
+      {"leapseconds", "a text file beside the zones"},
+      {"../zoneinfo/Europe/London", "'..' leading back to a real zone"},
+      {"Europe/../Europe/London", "'..' inside the name"},
+      {"/usr/share/zoneinfo/Europe/London", "an absolute path"},
+      {":Europe/London", "the C library's file prefix"},
+      {"EST5EDT,M3.2.0,M11.1.0", "a rule instead of a name"},
+      {"Europe/London ", "trailing space"},
+      {"Europe/London\n", "newline"},
+      {"Europe\\London", "backslash"},
+      {"", "empty"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(kelvara::cli::zoneInstalled(c.name)) << c.why;
+    EXPECT_FALSE(kelvara::cli::utcOffsetAt(c.name, utc(2026, 7, 1, 12, 0, 0))) << c.why;
+    EXPECT_FALSE(kelvara::cli::utcOffsetAtLocalNoon(c.name, 2026, 7, 1)) << c.why;
+  }
+  for (const char* name :
+       {"Europe/London", "America/Argentina/Buenos_Aires", "America/Port-au-Prince", "Etc/GMT+5"})
+    EXPECT_TRUE(kelvara::cli::zoneInstalled(name)) << name;
+}
+
+TEST(CliZone, TheCallersTzIsKept) {
+  const auto tokyoOffsetNow = [] {
+    const time_t now = 1'780'000'000;  // a fixed instant; Tokyo has no summer time
+    struct tm local {};
+    localtime_r(&now, &local);
+    return local.tm_gmtoff;
+  };
+  ASSERT_EQ(setenv("TZ", "Asia/Tokyo", 1), 0);
+  tzset();
+  EXPECT_EQ(kelvara::cli::utcOffsetAt("Australia/Sydney", utc(2026, 7, 1, 0, 0, 0)), 36000);
+  EXPECT_STREQ(getenv("TZ"), "Asia/Tokyo");
+  EXPECT_EQ(tokyoOffsetNow(), 9 * 3600) << "local time must follow the restored TZ";
+  EXPECT_EQ(kelvara::cli::utcOffsetAtLocalNoon("America/Havana", 2026, 7, 1), -4 * 3600);
+  EXPECT_STREQ(getenv("TZ"), "Asia/Tokyo");
+
+  ASSERT_EQ(unsetenv("TZ"), 0);
+  EXPECT_EQ(kelvara::cli::utcOffsetAt("Asia/Beirut", utc(2026, 7, 1, 0, 0, 0)), 3 * 3600);
+  EXPECT_EQ(getenv("TZ"), nullptr) << "an unset TZ stays unset";
+}
+
+TEST(CliZone, TzdirCannotRedirectTheLookup) {
+  // A directory where "Europe/London" holds Tokyo's rules; the lookup must read the system's file.
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kelvara-cli-tzdir-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir / "Europe");
+  std::filesystem::copy_file(std::string(kelvara::cli::kZoneDir) + "/Asia/Tokyo",
+                             dir / "Europe" / "London");
+  ASSERT_EQ(setenv("TZDIR", dir.c_str(), 1), 0);
+  const auto london = kelvara::cli::utcOffsetAtLocalNoon("Europe/London", 2026, 7, 1);
+  unsetenv("TZDIR");
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(london, 3600);
 }
 
 TEST(CliHelp, UsageNamesTheTimesCommand) {

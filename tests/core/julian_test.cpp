@@ -1,7 +1,7 @@
 // Julian dates against published values.
-#include <gtest/gtest.h>
-
 #include "kelvara/julian.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 struct Case {
@@ -20,7 +20,8 @@ TEST(JulianDate, KnownDays) {
       {2026, 12, 31, 2461405.5, "last day of a year"},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(kelvara::julianDate(c.y, c.m, c.d), c.jd) << c.y << "-" << c.m << "-" << c.d << " (" << c.source << ")";
+    EXPECT_DOUBLE_EQ(kelvara::julianDate(c.y, c.m, c.d), c.jd)
+        << c.y << "-" << c.m << "-" << c.d << " (" << c.source << ")";
   }
 }
 

@@ -1,5 +1,7 @@
 // The prayer-time engine: the shared vector files, the formatter, and invariants over every day of
 // a year at every built-in city.
+#include "kelvara/prayer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,24 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "json_file.hpp"
 #include "kelvara/cities.hpp"
 #include "kelvara/julian.hpp"
-#include "kelvara/prayer.hpp"
-#include "test_json.hpp"
 
 namespace {
 
 using kelvara::testing::Json;
-using kelvara::testing::JsonReader;
 
 // ---- helpers ------------------------------------------------------------------------------------
 
@@ -58,61 +56,111 @@ int daysIn(int y, int m) {
 
 // ---- the vector files -------------------------------------------------------------------------
 
-// Run from the source root (ctest sets the working directory); the browser suite reads the same files.
+// Run from the source root (ctest sets the working directory); the browser suite reads the
+// same files.
 const std::filesystem::path kVectorDir = "tests/vectors/prayer";
 
 std::vector<std::pair<std::string, Json>> loadVectorFiles() {
   std::vector<std::pair<std::string, Json>> files;
   for (const auto& e : std::filesystem::directory_iterator(kVectorDir)) {
     if (e.path().extension() != ".json") continue;
-    std::ifstream in(e.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    files.emplace_back(e.path().filename().string(), JsonReader(text.str()).document());
+    files.emplace_back(e.path().filename().string(), kelvara::testing::readJsonFile(e.path()));
   }
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   return files;
 }
 
+// One case of a vector file: its times against the engine's.
+void checkCase(const std::string& file, const Json& c, int& checked) {
+  const std::string date = c.at("date").get<std::string>();
+  const int asrFactor = c.at("asrFactor").get<int>();
+  const std::string where = file + ": " + c.at("place").get<std::string>() + " " + date +
+                            " factor " + std::to_string(asrFactor);
+  ASSERT_FALSE(c.at("source").get<std::string>().empty()) << where;
+  const int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)),
+            d = std::stoi(date.substr(8, 2));
+  if (c.contains("julianDate")) {
+    EXPECT_DOUBLE_EQ(kelvara::julianDate(y, m, d), c.at("julianDate").get<double>()) << where;
+  }
+  const auto t = kelvara::timesFor(y, m, d, c.at("lat").get<double>(), c.at("lon").get<double>(),
+                                   c.at("offset").get<double>(), asrFactor);
+  const Json& expected = c.at("expected");
+  ASSERT_TRUE(expected.is_object() && !expected.empty()) << where;
+  for (const auto& [key, want] : expected.items()) {
+    const int k = keyIndex(key);
+    ASSERT_GE(k, 0) << where << ": unknown key " << key;
+    EXPECT_EQ(t[k], want.get<std::string>()) << where << ": " << key;
+    ++checked;
+  }
+}
+
 TEST(PrayerVectors, EveryCaseOfEveryFile) {
-  ASSERT_TRUE(std::filesystem::is_directory(kVectorDir)) << "run from the source root: " << kVectorDir;
+  ASSERT_TRUE(std::filesystem::is_directory(kVectorDir))
+      << "run from the source root: " << kVectorDir;
   const auto files = loadVectorFiles();
   ASSERT_GE(files.size(), 2u) << "examples.json and reference.json expected";
   int checked = 0;
   for (const auto& [file, doc] : files) {
-    ASSERT_FALSE(doc["cases"].items.empty()) << file;
-    for (const Json& c : doc["cases"].items) {
-      const std::string date = c["date"].str;
-      const std::string where = file + ": " + c["place"].str + " " + date + " factor " + std::to_string(int(c["asrFactor"].num));
-      ASSERT_FALSE(c["source"].str.empty()) << where;
-      const int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2)), d = std::stoi(date.substr(8, 2));
-      if (c.has("julianDate")) { EXPECT_DOUBLE_EQ(kelvara::julianDate(y, m, d), c["julianDate"].num) << where; }
-      const auto t = kelvara::timesFor(y, m, d, c["lat"].num, c["lon"].num, c["offset"].num, int(c["asrFactor"].num));
-      const Json& expected = c["expected"];
-      ASSERT_FALSE(expected.items.empty()) << where;
-      for (std::size_t e = 0; e < expected.items.size(); ++e) {
-        const std::string& key = expected.keys[e];
-        const Json& want = expected.items[e];
-        const int k = keyIndex(key);
-        ASSERT_GE(k, 0) << where << ": unknown key " << key;
-        EXPECT_EQ(t[k], want.str) << where << ": " << key;
-        ++checked;
+    const Json& cases = doc.at("cases");
+    ASSERT_TRUE(cases.is_array() && !cases.empty()) << file;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      // A missing key or a value of the wrong type names the case rather than ending the test.
+      try {
+        checkCase(file, cases[i], checked);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << file << " case " << i << ": " << e.what();
       }
     }
   }
   EXPECT_GE(checked, 200);
 }
 
+TEST(PrayerVectors, ReaderRefusesMalformedText) {
+  // What a slip of the keyboard leaves in a vector file: each must throw, naming the file.
+  const struct {
+    const char* text;
+    const char* what;
+  } cases[] = {
+      {R"({"lat": 30.04.427})", "number with two decimal points"},
+      {R"({"lat": 30.04,})", "trailing comma in an object"},
+      {R"([1, 2,])", "trailing comma in an array"},
+      {"{\"lat\": 30.04}\n}", "text after the value"},
+      {R"({"lat": 30.04)", "unclosed object"},
+      {R"({"lat": .5})", "number without a leading digit"},
+      {R"({"lat": 30.04, "lat": 30.05})", "repeated key"},
+      {R"({"expected": {"Fajr": "04:31", "Fajr": "04:32"}})", "repeated key in an inner object"},
+      {R"({'lat': 1})", "single quotes"},
+      {R"({"lat": NaN})", "NaN"},
+      {"", "empty file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      kelvara::testing::parseJson(c.text, "vectors/bad.json");
+      ADD_FAILURE() << c.what << ": accepted " << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with("vectors/bad.json: "))
+          << c.what << ": " << e.what();
+    }
+  }
+  // The same keys in different objects are not repeats.
+  EXPECT_EQ(kelvara::testing::parseJson(R"([{"a": 1}, {"a": 2, "b": {"a": 3}}])", "ok.json")
+                .at(1)
+                .at("b")
+                .at("a"),
+            3);
+}
+
 TEST(PrayerVectors, TableCitiesUseTheTableCoordinates) {
   // The reference cases were typed separately from the city table; they must agree.
   int matched = 0;
   for (const auto& [file, doc] : loadVectorFiles())
-    for (const Json& c : doc["cases"].items)
+    for (const Json& c : doc.at("cases"))
       for (const auto& city : kelvara::kCities)
-        if (city.city == c["place"].str) {
-          EXPECT_EQ(city.lat, c["lat"].num) << file << ": " << city.city;
-          EXPECT_EQ(city.lon, c["lon"].num) << file << ": " << city.city;
-          EXPECT_EQ(city.tz, c["zone"].str) << file << ": " << city.city;
+        if (city.city == c.at("place").get<std::string>()) {
+          EXPECT_EQ(city.lat, c.at("lat").get<double>()) << file << ": " << city.city;
+          EXPECT_EQ(city.lon, c.at("lon").get<double>()) << file << ": " << city.city;
+          EXPECT_EQ(city.tz, c.at("zone").get<std::string>()) << file << ": " << city.city;
           ++matched;
         }
   EXPECT_GE(matched, 20);
@@ -141,7 +189,8 @@ TEST(PrayerFormat, Table) {
       {nan, "--:--", "angle never reached"},
       {HUGE_VAL, "--:--", "infinity"},
   };
-  for (const auto& c : cases) EXPECT_EQ(kelvara::formatTime(c.hours), c.text) << c.why << " (" << c.hours << ")";
+  for (const auto& c : cases)
+    EXPECT_EQ(kelvara::formatTime(c.hours), c.text) << c.why << " (" << c.hours << ")";
   // Any finite value, however absurd (a wrong offset), still formats as a time of day.
   EXPECT_GE(minutesOf(kelvara::formatTime(1e300)), 0);
   EXPECT_GE(minutesOf(kelvara::formatTime(-1e300)), 0);
@@ -151,7 +200,8 @@ TEST(PrayerFormat, NearestMinuteEverywhere) {
   // A dense sweep over four days' range, with extra density around midnight: always HH:MM with
   // H < 24 and M < 60, and never more than half a minute away from the value (around the clock).
   std::vector<double> values;
-  for (int k = -2 * 24 * 3600; k <= 2 * 24 * 3600; k += 7) values.push_back(k / 3600.0 + 0.3 / 3600);
+  for (int k = -2 * 24 * 3600; k <= 2 * 24 * 3600; k += 7)
+    values.push_back(k / 3600.0 + 0.3 / 3600);
   for (int k = -2000; k <= 2000; ++k) values.push_back(k * 1e-6);
   for (int k = -2000; k <= 2000; ++k) values.push_back(24.0 + k * 1e-6);
   for (int k = -200; k <= 200; ++k) values.push_back(-1.0 / 120 + k * 1e-15);
@@ -168,8 +218,9 @@ TEST(PrayerFormat, NearestMinuteEverywhere) {
 
 TEST(PrayerFormat, JsonRecordKeepsKeyOrder) {
   const auto t = kelvara::timesFor(2025, 3, 21, 30.04427, 31.23525, 2, 1);
-  EXPECT_EQ(kelvara::timesJson(t),
-            R"({"Fajr":"04:31","Sunrise":"05:58","Dhuhr":"12:02","Asr":"15:30","Maghrib":"18:07","Isha":"19:24","Imsak":"04:21","Lastthird":"02:00"})");
+  EXPECT_EQ(
+      kelvara::timesJson(t),
+      R"({"Fajr":"04:31","Sunrise":"05:58","Dhuhr":"12:02","Asr":"15:30","Maghrib":"18:07","Isha":"19:24","Imsak":"04:21","Lastthird":"02:00"})");
 }
 
 // ---- invariants over every day of a year, at every city ---------------------------------------
@@ -181,28 +232,40 @@ TEST(PrayerProperties, EveryDayOf2025AtEveryCity) {
     const double offset = std::round(city.lon / 15.0);
     for (int m = 1; m <= 12; ++m)
       for (int d = 1; d <= daysIn(2025, m); ++d) {
-        const std::string where = std::string(city.city) + " 2025-" + std::to_string(m) + "-" + std::to_string(d);
+        const std::string where =
+            std::string(city.city) + " 2025-" + std::to_string(m) + "-" + std::to_string(d);
         const double jd = kelvara::julianDate(2025, m, d);
         const auto shafii = kelvara::dayTimes(jd, city.lat, city.lon, offset, 1);
         const auto hanafi = kelvara::dayTimes(jd, city.lat, city.lon, offset, 2);
         const auto next = kelvara::dayTimes(jd + 1, city.lat, city.lon, offset, 1);
         const double n = shafii.dhuhr;
         // Up to latitude 52.5 the sun rises and sets every day, and has an Asr in both schools.
-        ASSERT_FALSE(std::isnan(shafii.sunrise) || std::isnan(shafii.maghrib) || std::isnan(shafii.asr) || std::isnan(hanafi.asr)) << where;
+        ASSERT_FALSE(std::isnan(shafii.sunrise) || std::isnan(shafii.maghrib) ||
+                     std::isnan(shafii.asr) || std::isnan(hanafi.asr))
+            << where;
 
         // Dhuhr is the sun's transit: within 17 minutes (the equation of time) of 12:00 mean time.
         EXPECT_LT(std::fabs(fromNoon(n, 12.0 + offset - city.lon / 15.0)), 17.0 / 60) << where;
         // Order of the day, read around noon so that times after midnight still compare.
         EXPECT_LT(fromNoon(shafii.sunrise, n), 0) << where;
         EXPECT_GT(fromNoon(shafii.asr, n), 0) << where;
-        EXPECT_LT(fromNoon(shafii.asr, n), fromNoon(hanafi.asr, n)) << where << ": Hanafi Asr is later";
+        EXPECT_LT(fromNoon(shafii.asr, n), fromNoon(hanafi.asr, n))
+            << where << ": Hanafi Asr is later";
         EXPECT_LT(fromNoon(hanafi.asr, n), fromNoon(shafii.maghrib, n)) << where;
-        if (!std::isnan(shafii.fajr)) { EXPECT_LT(fromNoon(shafii.fajr, n), fromNoon(shafii.sunrise, n)) << where; }
-        else { ++noFajr; }
-        if (!std::isnan(shafii.isha)) { EXPECT_GT(fromNoon(shafii.isha, n), fromNoon(shafii.maghrib, n)) << where; }
+        if (!std::isnan(shafii.fajr)) {
+          EXPECT_LT(fromNoon(shafii.fajr, n), fromNoon(shafii.sunrise, n)) << where;
+        } else {
+          ++noFajr;
+        }
+        if (!std::isnan(shafii.isha)) {
+          EXPECT_GT(fromNoon(shafii.isha, n), fromNoon(shafii.maghrib, n)) << where;
+        }
         // Isha's 17.5 degrees come before Fajr's 19.5 are lost: no Isha implies no Fajr.
-        if (std::isnan(shafii.isha)) { EXPECT_TRUE(std::isnan(shafii.fajr)) << where; }
-        // Sunrise and sunset are symmetric about noon, as the one-position-per-day method makes them.
+        if (std::isnan(shafii.isha)) {
+          EXPECT_TRUE(std::isnan(shafii.fajr)) << where;
+        }
+        // Sunrise and sunset are symmetric about noon, as the one-position-per-day method
+        // makes them.
         EXPECT_NEAR(fromNoon(shafii.sunrise, n), -fromNoon(shafii.maghrib, n), 1e-9) << where;
 
         const auto t = kelvara::timesFor(2025, m, d, city.lat, city.lon, offset, 1);
@@ -210,21 +273,30 @@ TEST(PrayerProperties, EveryDayOf2025AtEveryCity) {
         const auto later = kelvara::timesFor(2025, m, d, city.lat, city.lon, offset + 1, 1);
         for (std::size_t k = 0; k < kelvara::kTimeCount; ++k) {
           // Only Asr depends on the school.
-          if (kelvara::kTimeKeys[k] != "Asr") { EXPECT_EQ(t[k], th[k]) << where << " " << kelvara::kTimeKeys[k]; }
+          if (kelvara::kTimeKeys[k] != "Asr") {
+            EXPECT_EQ(t[k], th[k]) << where << " " << kelvara::kTimeKeys[k];
+          }
           // One hour more of offset moves every time by exactly 60 minutes on the clock.
           const int a = minutesOf(t[k]), b = minutesOf(later[k]);
-          if (a < 0) { EXPECT_EQ(b, -1) << where; }
-          else { EXPECT_EQ(b, (a + 60) % 1440) << where << " " << kelvara::kTimeKeys[k]; }
+          if (a < 0) {
+            EXPECT_EQ(b, -1) << where;
+          } else {
+            EXPECT_EQ(b, (a + 60) % 1440) << where << " " << kelvara::kTimeKeys[k];
+          }
         }
         // Imsak is Fajr less ten minutes, and exists exactly when Fajr does.
         const int fajr = minutesOf(t[0]), imsak = minutesOf(t[6]);
-        if (fajr < 0) { EXPECT_EQ(imsak, -1) << where; }
-        else { EXPECT_EQ(imsak, (fajr - 10 + 1440) % 1440) << where; }
+        if (fajr < 0) {
+          EXPECT_EQ(imsak, -1) << where;
+        } else {
+          EXPECT_EQ(imsak, (fajr - 10 + 1440) % 1440) << where;
+        }
         // The last third starts two thirds of the way from Maghrib to tomorrow's Sunrise.
         const double night = std::fmod(next.sunrise - shafii.maghrib + 24.0, 24.0);
         const int third = minutesOf(t[7]);
         const int maghrib = minutesOf(t[4]), sunrise = minutesOf(kelvara::formatTime(next.sunrise));
-        const int afterMaghrib = (third - maghrib + 1440) % 1440, beforeSunrise = (sunrise - third + 1440) % 1440;
+        const int afterMaghrib = (third - maghrib + 1440) % 1440,
+                  beforeSunrise = (sunrise - third + 1440) % 1440;
         EXPECT_NEAR(afterMaghrib, night * 40.0, 1.0) << where;
         EXPECT_NEAR(beforeSunrise, night * 20.0, 1.0) << where;
         ++days;
@@ -241,15 +313,22 @@ TEST(PrayerProperties, HighLatitudesLoseAnglesInOrder) {
   int lastLost = 0;  // 0 none, 1 Fajr, 2 Isha, 3 Sunrise/Maghrib
   for (double lat = 40.0; lat <= 89.5; lat += 0.5) {
     const auto t = kelvara::timesFor(2025, 6, 21, lat, 15.0, 1, 1);
-    const bool fajr = t[0] != kelvara::kNoTime, isha = t[5] != kelvara::kNoTime, sun = t[1] != kelvara::kNoTime;
+    const bool fajr = t[0] != kelvara::kNoTime, isha = t[5] != kelvara::kNoTime,
+               sun = t[1] != kelvara::kNoTime;
     EXPECT_EQ(sun, t[4] != kelvara::kNoTime) << lat;
     EXPECT_EQ(fajr, t[6] != kelvara::kNoTime) << lat;
-    if (!sun) { EXPECT_EQ(t[7], kelvara::kNoTime) << lat; }
+    if (!sun) {
+      EXPECT_EQ(t[7], kelvara::kNoTime) << lat;
+    }
     EXPECT_NE(t[2], kelvara::kNoTime) << lat;
     const int lost = !sun ? 3 : !isha ? 2 : !fajr ? 1 : 0;
     EXPECT_GE(lost, lastLost) << lat << ": a time came back further north";
-    if (!isha) { EXPECT_FALSE(fajr) << lat; }
-    if (!sun) { EXPECT_FALSE(isha) << lat; }
+    if (!isha) {
+      EXPECT_FALSE(fajr) << lat;
+    }
+    if (!sun) {
+      EXPECT_FALSE(isha) << lat;
+    }
     lastLost = lost;
   }
   EXPECT_EQ(lastLost, 3);

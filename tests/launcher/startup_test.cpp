@@ -298,8 +298,8 @@ TEST(LauncherStartup, EveryStartRewritesTheDocumentAndKeepsTheProfile) {
 }
 
 // User folders as they reach the argument line. Only the URL turns backslashes into slashes;
-// blanks and Arabic letters stay as they are, "%" and "#" are encoded (the browser decodes them back
-// to the real folder); the profile path is a plain path in both.
+// blanks and Arabic letters stay as they are, "%" and "#" are encoded (the browser decodes them
+// back to the real folder); the profile path is a plain path in both.
 TEST(LauncherStartup, UserFolderInTheUrlAndTheProfileArgument) {
   const struct {
     const char* what;
@@ -307,19 +307,19 @@ TEST(LauncherStartup, UserFolderInTheUrlAndTheProfileArgument) {
     std::string url_folder;
     std::string profile_folder;
   } cases[] = {
-      {"blank and Arabic letters", u"C:\\Users\\عبد الله\\AppData\\Local", "C:/Users/عبد الله/AppData/Local",
-       "C:\\Users\\عبد الله\\AppData\\Local"},
-      {"percent and hash", u"C:\\Users\\C#dev 100%\\AppData\\Local", "C:/Users/C%23dev 100%25/AppData/Local",
-       "C:\\Users\\C#dev 100%\\AppData\\Local"},
+      {"blank and Arabic letters", u"C:\\Users\\عبد الله\\AppData\\Local",
+       "C:/Users/عبد الله/AppData/Local", "C:\\Users\\عبد الله\\AppData\\Local"},
+      {"percent and hash", u"C:\\Users\\C#dev 100%\\AppData\\Local",
+       "C:/Users/C%23dev 100%25/AppData/Local", "C:\\Users\\C#dev 100%\\AppData\\Local"},
   };
   for (const auto& c : cases) {
     WinFake fake(c.app_data);
     fake.programs[edge] = 42;
     ASSERT_EQ(run(fake, windows_config<char16_t>()), exit_ok) << c.what;
     EXPECT_EQ(fake.calls_of("shell_open"),
-              std::vector<std::string>{"shell_open " + utf8(edge) + " | --app=\"file:///" + c.url_folder +
-                                       "/Kelvara/index.html\" --user-data-dir=\"" + c.profile_folder +
-                                       "\\Kelvara\\profile\" --no-first-run"})
+              std::vector<std::string>{"shell_open " + utf8(edge) + " | --app=\"file:///" +
+                                       c.url_folder + "/Kelvara/index.html\" --user-data-dir=\"" +
+                                       c.profile_folder + "\\Kelvara\\profile\" --no-first-run"})
         << c.what;
   }
 }

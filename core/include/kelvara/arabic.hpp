@@ -1,14 +1,15 @@
 // Arabic text operations of the core: the search normalisers, tashkeel removal and the basmala
 // display rule, all driven by one folding table (arabic.cpp).
 //
-// Every function takes and returns UTF-8. Input that is not valid UTF-8 never fails: each maximal
-// ill-formed subsequence (a stray continuation byte, a truncated or overlong sequence, an encoded
-// surrogate, a value above U+10FFFF) becomes one U+FFFD, the same result a browser's TextDecoder
-// gives, and the output is always valid UTF-8.
+// Every function takes and returns UTF-8. Input that is not valid UTF-8 never fails: it is read
+// with decodeUtf8 (utf8.hpp, included here), each maximal ill-formed subsequence becoming one
+// U+FFFD, and the output is always valid UTF-8.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "kelvara/utf8.hpp"
 
 namespace kelvara {
 
@@ -21,11 +22,6 @@ enum class Folding {
   Card,      // cardNorm: NormAr plus the Quranic marks U+06D6-U+06ED
   Basmala,   // the letter skeleton that cleanAyahText compares with the basmala
 };
-
-// Decodes UTF-8 to code points (ill-formed input as described above).
-std::u32string decodeUtf8(std::string_view utf8);
-// Encodes code points as UTF-8; surrogates and values above U+10FFFF become U+FFFD.
-std::string encodeUtf8(std::u32string_view text);
 
 // What foldChar returns for a character that the folding drops.
 inline constexpr char32_t kDropped = 0xFFFFFFFF;

@@ -1,4 +1,5 @@
-// The 36 built-in cities: coordinates, IANA zone and display names, in the order of the stored index.
+// The 36 built-in cities: coordinates, IANA zone and display names, in the order of the stored
+// index.
 #pragma once
 
 #include <array>

@@ -44,7 +44,8 @@ inline constexpr std::array<std::string_view, kTimeCount> kTimeKeys = {
 using Times = std::array<std::string, kTimeCount>;
 
 // The record for the Gregorian day year-month-day; only that calendar day is used.
-Times timesFor(int year, int month, int day, double lat, double lon, double offsetHours, int asrFactor);
+Times timesFor(int year, int month, int day, double lat, double lon, double offsetHours,
+               int asrFactor);
 
 // {"Fajr":"04:31",...,"Lastthird":"02:00"}: the record as one JSON object, keys in order.
 std::string timesJson(const Times& times);

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "kelvara/bundle/error.hpp"
 #include "kelvara/bundle/json.hpp"
 #include "kelvara/bundle/manifest.hpp"
 #include "kelvara/bundle/text.hpp"
+#include "kelvara/utf8.hpp"
 
 namespace kelvara::bundle {
 
@@ -55,12 +55,16 @@ std::string read_input(const Context& ctx, const fs::path& full, const std::stri
   if (fs::is_directory(st)) throw Error(shown + ": is a folder, not a file");
   std::ifstream in(full, std::ios::binary);
   if (!in) throw Error(shown + ": cannot be read");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  // istream::read marks a failed read as badbit; copying rdbuf() into a string stream would make
+  // a read error look like the end of the file.
+  std::string text;
+  std::array<char, 1 << 16> chunk;
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) throw Error(shown + ": cannot be read");
-  std::string text = std::move(buffer).str();
   if (text.starts_with(kBom)) text.erase(0, kBom.size());
-  if (const std::size_t bad = find_invalid_utf8(text); bad != std::string::npos) {
+  if (const std::size_t bad = findIllFormedUtf8(text); bad != std::string::npos) {
     throw Error(shown + ":" + line_column(text, bad) + ": not valid UTF-8");
   }
   for (const std::string& machine : ctx.machine_paths) {
@@ -136,8 +140,10 @@ std::string data_element(const Module& m, std::string_view json) {
   std::string text;
   text.reserve(json.size());
   for (const char c : json) {
-    if (c == '<') text += "\\u003c";
-    else text += c;
+    if (c == '<')
+      text += "\\u003c";
+    else
+      text += c;
   }
   return "<script type=\"application/json\" id=\"" + html_attr_escape(id) + "\">" + text +
          "</script>\n<script>\n(function () {\n  var el = document.getElementById(" +
@@ -145,7 +151,8 @@ std::string data_element(const Module& m, std::string_view json) {
          js_string_literal(m.var) +
          ", {\n    configurable: true, enumerable: true,\n"
          "    get: function () {\n"
-         "      if (!parsed) { value = JSON.parse(el.textContent); parsed = true; el.textContent = ''; }\n"
+         "      if (!parsed) { value = JSON.parse(el.textContent); "
+         "parsed = true; el.textContent = ''; }\n"
          "      return value;\n    },\n"
          "    set: function (v) { value = v; parsed = true; el.textContent = ''; }\n  });\n})();\n"
          "</script>";
@@ -325,9 +332,8 @@ std::string build_document(const Options& options) {
   const Context ctx = make_context(options);
 
   const std::string modules_shown = options.modules.generic_string();
-  const std::vector<Module> modules =
-      parse_manifest(read_input(ctx, ctx.resolve(options.modules), modules_shown, false),
-                     modules_shown);
+  const std::vector<Module> modules = parse_manifest(
+      read_input(ctx, ctx.resolve(options.modules), modules_shown, false), modules_shown);
 
   const std::string config_shown = options.config.generic_string();
   const StringObject config =

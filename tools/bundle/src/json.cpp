@@ -7,6 +7,7 @@
 
 #include "kelvara/bundle/error.hpp"
 #include "kelvara/bundle/text.hpp"
+#include "kelvara/utf8.hpp"
 
 namespace kelvara::bundle {
 
@@ -15,29 +16,11 @@ namespace {
 // Deeper nesting than this is refused rather than recursed into.
 constexpr int kMaxDepth = 512;
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
 // Recursive-descent scanner over RFC 8259 JSON. Errors carry the file name and line:column.
 class Scanner {
  public:
   Scanner(std::string_view text, const std::string& name) : text_(text), name_(name) {
-    const std::size_t bad = find_invalid_utf8(text_);
+    const std::size_t bad = findIllFormedUtf8(text_);
     if (bad != std::string_view::npos) fail("not valid UTF-8", bad);
   }
 
@@ -120,7 +103,7 @@ class Scanner {
           } else if (decoded && cp >= 0xDC00 && cp <= 0xDFFF) {
             fail("unpaired surrogate escape", escape_at);
           }
-          if (decoded) append_utf8(out, cp);
+          if (decoded) out += encodeUtf8(std::u32string(1, char32_t(cp)));
           continue;  // hex4 has moved past the digits
         }
         default:

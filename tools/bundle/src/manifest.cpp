@@ -196,7 +196,8 @@ std::vector<Module> parse_manifest(std::string_view text, const std::string& sou
         // NAME=path: a JSON table of a script module.
         const std::size_t eq = token.find('=');
         if (eq != std::string_view::npos && eq > 0 && is_js_identifier(token.substr(0, eq))) {
-          if (m.kind != Kind::Script) throw Error(in + "NAME=file tables are only for script modules");
+          if (m.kind != Kind::Script)
+            throw Error(in + "NAME=file tables are only for script modules");
           FileRef ref = file_ref(token.substr(eq + 1));
           ref.table_var = token.substr(0, eq);
           m.files.push_back(std::move(ref));

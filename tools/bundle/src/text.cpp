@@ -1,4 +1,4 @@
-// Text helpers for assembling the document: encodings, escaping, UTF-8 checks, positions.
+// Text helpers for assembling the document: encodings, escaping, positions.
 #include "kelvara/bundle/text.hpp"
 
 #include <cstdint>
@@ -95,40 +95,6 @@ std::size_t find_ascii_ci(std::string_view haystack, std::string_view needle, st
   if (needle.empty()) return from <= haystack.size() ? from : std::string_view::npos;
   for (std::size_t i = from; i + needle.size() <= haystack.size(); ++i) {
     if (starts_with_ci(haystack, i, needle)) return i;
-  }
-  return std::string_view::npos;
-}
-
-std::size_t find_invalid_utf8(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return std::uint8_t(text[i]); };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::uint8_t b = byte(i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;  // no overlong forms
-      if (b == 0xED) hi = 0x9F;  // no UTF-16 surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;  // no overlong forms
-      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-      return i;
-    }
-    if (text.size() - i < len) return i;
-    if (byte(i + 1) < lo || byte(i + 1) > hi) return i;
-    for (std::size_t k = 2; k < len; ++k) {
-      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return i;
-    }
-    i += len;
   }
   return std::string_view::npos;
 }

@@ -1,4 +1,5 @@
-// Text helpers for assembling the document: encodings, escaping, UTF-8 checks, positions.
+// Text helpers for assembling the document: encodings, escaping, positions. UTF-8 checks are the
+// core's (kelvara/utf8.hpp).
 #pragma once
 
 #include <cstddef>
@@ -19,9 +20,6 @@ std::string escape_inline_script(std::string_view script);
 
 // First position of `needle` in `haystack` ignoring ASCII case, or npos.
 std::size_t find_ascii_ci(std::string_view haystack, std::string_view needle, std::size_t from = 0);
-
-// Position of the first byte that is not part of well-formed UTF-8, or npos.
-std::size_t find_invalid_utf8(std::string_view text);
 
 // "line:column" (both from 1, the column counted in characters) of byte offset `pos`.
 std::string line_column(std::string_view text, std::size_t pos);

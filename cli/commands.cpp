@@ -1,0 +1,74 @@
+#include "commands.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string_view>
+
+#include "kelvara/cities.hpp"
+#include "kelvara/prayer.hpp"
+#include "kelvara/version.hpp"
+#include "zone.hpp"
+
+namespace kelvara::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kelvara-cli version\n"
+    "       kelvara-cli times (--lat DEG --lon DEG | --city N)"
+    " (--date YYYY-MM-DD | --month YYYY-MM)\n"
+    "                         [--offset HOURS] [--asr 1|2] [--json]\n"
+    "  --offset is hours east of UTC (-12 to 14, fractions allowed); required with --lat/--lon.\n"
+    "  With --city and no --offset, each day uses the offset of the city's zone at local noon,\n"
+    "  read from the system's time-zone data.\n"
+    "  --date prints 'Name HH:MM' lines; --month one line per day: the date and the eight times,\n"
+    "  tab-separated. --json prints a JSON object instead (per day, with a leading \"date\").\n";
+
+std::string dateText(const Date& d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+// Hours east of UTC for the day `d`: the given offset, or the one the city's zone has at 12:00
+// local time. The whole day's times use it, as changes of offset are made at night.
+double offsetFor(const TimesRequest& r, const Date& d) {
+  if (r.offset) return *r.offset;
+  const std::string_view tz = kCities[*r.city].tz;
+  const auto seconds = utcOffsetAtLocalNoon(tz, d.year, d.month, d.day);
+  if (!seconds)
+    throw Unavailable{"no offset of " + std::string(tz) + " for " + dateText(d) +
+                      " on this system; pass --offset"};
+  return static_cast<double>(*seconds) / 3600.0;
+}
+
+}  // namespace
+
+void printUsage(std::ostream& out) { out << kUsage; }
+
+void printVersion() { std::cout << kVersion << "\n"; }
+
+void printTimes(const TimesRequest& r) {
+  if (!r.offset && !zoneInstalled(kCities[*r.city].tz))
+    throw Unavailable{"no time-zone data for " + std::string(kCities[*r.city].tz) +
+                      " on this system; pass --offset"};
+  // Collected first, so a failure part-way prints nothing.
+  std::ostringstream out;
+  for (const Date& d : r.days) {
+    const Times t = timesFor(d.year, d.month, d.day, r.lat, r.lon, offsetFor(r, d), r.asrFactor);
+    if (r.json) {
+      const std::string rec = timesJson(t);
+      out << (r.monthly ? "{\"date\":\"" + dateText(d) + "\"," + rec.substr(1) : rec) << '\n';
+    } else if (r.monthly) {
+      out << dateText(d);
+      for (const auto& v : t) out << '\t' << v;
+      out << '\n';
+    } else {
+      for (std::size_t i = 0; i < kTimeCount; ++i) out << kTimeKeys[i] << ' ' << t[i] << '\n';
+    }
+  }
+  std::cout << out.str();
+}
+
+}  // namespace kelvara::cli
