@@ -39,8 +39,8 @@ try {
       ['one engine call (baseline)', engine],
       ['month table rows (localMonthRows)', time(() => localMonthRows(), 15)],
       ['card draw (renderHome)', time(() => renderHome(), 15)],
-      ['home alerts, first draw of a day', time(() => { ramadanStartCache.clear(); homeAlerts(); }, 15)],
-      ['home alerts, later draws (cached search)', time(() => homeAlerts(), 15)],
+      ['home alerts, first search of the day', time(() => { hijriToGregMemo.clear(); homeAlerts(); }, 15)],
+      ['home alerts, later draws (kept search)', time(() => homeAlerts(), 15)],
       ['calendar (renderCalendar)', time(() => renderCalendar(body), 15)],
     ].map(([name, ms]) => [name, ms, ms / engine]);
   });
