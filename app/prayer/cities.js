@@ -11,19 +11,29 @@ const CITIES = (() => {
 })();
 const CITY_EN = CITIES.map((c) => c.city);
 
-function currentLoc() {
+// The stored device position, or null: both numbers, finite and within -90..90 and -180..180.
+function deviceCoords() {
   const c = S.coords;
-  if (c && Number.isFinite(+c.lat) && Number.isFinite(+c.lon)) return { lat: +c.lat, lon: +c.lon, tz: null };
-  const row = CITIES[S.cityIdx] || CITIES[0];
+  if (!c || typeof c !== 'object' || typeof c.lat !== 'number' || typeof c.lon !== 'number') return null;
+  if (!Number.isFinite(c.lat) || !Number.isFinite(c.lon) || Math.abs(c.lat) > 90 || Math.abs(c.lon) > 180) return null;
+  return { lat: c.lat, lon: c.lon };
+}
+
+// The chosen city's index: a whole number within the table, else the first city.
+function cityIndex() {
+  const i = S.cityIdx;
+  return Number.isInteger(i) && i >= 0 && i < CITIES.length ? i : 0;
+}
+
+function currentLoc() {
+  const c = deviceCoords();
+  if (c) return { lat: c.lat, lon: c.lon, tz: null };
+  const row = CITIES[cityIndex()];
   return { lat: row.lat, lon: row.lon, tz: row.tz };
 }
 
-function cityIndex() {
-  return CITIES[S.cityIdx] ? S.cityIdx : 0;
-}
-
 function cityLabel() {
-  if (S.coords) return L('موقعي الحالي', 'My location');
+  if (deviceCoords()) return L('موقعي الحالي', 'My location');
   const i = cityIndex();
   return isEn() ? CITY_EN[i] || CITIES[i].city : CITIES[i].name;
 }
@@ -32,9 +42,10 @@ function renderCitySelect() {
   const sel = document.getElementById('set-city');
   if (!sel) return;
   let html = CITIES.map((c, i) => `<option value="${i}">${esc(isEn() ? CITY_EN[i] : c.name)}</option>`).join('');
-  if (S.coords) html += `<option value="-1">${esc(L('موقعي الحالي (GPS)', 'My current location (GPS)'))}</option>`;
+  const gps = !!deviceCoords();
+  if (gps) html += `<option value="-1">${esc(L('موقعي الحالي (GPS)', 'My current location (GPS)'))}</option>`;
   sel.innerHTML = html;
-  sel.value = S.coords ? '-1' : String(cityIndex());
+  sel.value = gps ? '-1' : String(cityIndex());
 }
 
 function locateMe(callback) {

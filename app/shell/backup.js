@@ -27,36 +27,66 @@ function exportBackup() {
   }
 }
 
-// Restores a backup text; answers false (and writes nothing) when the file is not a Kelvara backup.
-function restoreBackup(text) {
+// Reads a backup text: the entries to write, or null when the file is not a Kelvara backup (every
+// value must be stored text; a file with anything else is rejected before any write).
+function backupEntries(text) {
   let rec;
   try {
     rec = JSON.parse(text);
   } catch (e) {
-    return false;
+    return null;
   }
-  if (!rec || rec.app !== 'kelvara' || !rec.data || typeof rec.data !== 'object' || Array.isArray(rec.data)) return false;
+  if (!isRecord(rec) || rec.app !== 'kelvara' || !isRecord(rec.data)) return null;
   const entries = Object.entries(rec.data);
-  // Every value must be stored text; a file with anything else is rejected before any write.
-  if (entries.some(([, v]) => typeof v !== 'string')) return false;
-  for (const [k, v] of entries) localStorage.setItem(k, v);
-  return true;
+  return entries.some(([, v]) => typeof v !== 'string') ? null : entries;
 }
+
+// Writes a backup all or nothing: 'ok', 'invalid' (not a Kelvara backup; nothing written), 'full'
+// (a write failed; every key written is put back as it was) or 'blocked' (storage cannot be used).
+function restoreBackup(text) {
+  const entries = backupEntries(text);
+  if (!entries) return 'invalid';
+  const before = [];
+  try {
+    for (const [k] of entries) before.push([k, localStorage.getItem(k)]);
+  } catch (e) {
+    return 'blocked';
+  }
+  let written = 0;
+  try {
+    for (const [k, v] of entries) {
+      localStorage.setItem(k, v);
+      written++;
+    }
+    return 'ok';
+  } catch (e) {
+    for (const [k, old] of before.slice(0, written + 1).reverse()) {
+      try {
+        if (old === null) localStorage.removeItem(k);
+        else localStorage.setItem(k, old);
+      } catch (e2) { /* putting back an old value frees space, so this does not fail in practice */ }
+    }
+    return 'full';
+  }
+}
+
+const RESTORE_TOASTS = {
+  ok: ['اتاستعادت النسخة — حدّث الصفحة', 'Backup restored — the page will reload'],
+  invalid: ['الملف غير صالح', 'Invalid file'],
+  full: ['مساحة التخزين ممتلئة — لم تتغير بياناتك', 'Storage is full — your data was not changed'],
+  blocked: ['التخزين غير متاح في هذا المتصفح — لم تتغير بياناتك', 'Storage is not available in this browser — your data was not changed'],
+};
 
 async function importBackup(file) {
   if (!file) return;
-  let ok = false;
+  let result;
   try {
-    ok = restoreBackup(await file.text());
+    result = restoreBackup(await file.text());
   } catch (e) {
-    ok = false;
+    result = 'invalid';
   }
-  if (!ok) {
-    toast(L('الملف غير صالح', 'Invalid file'));
-    return;
-  }
-  toast(L('اتاستعادت النسخة — حدّث الصفحة', 'Backup restored — the page will reload'));
-  setTimeout(() => location.reload(), 900);
+  toast(L(...RESTORE_TOASTS[result]));
+  if (result === 'ok') setTimeout(() => location.reload(), 900);
 }
 
 document.addEventListener('click', (ev) => {

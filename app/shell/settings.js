@@ -22,7 +22,7 @@ const DEFAULT_SETTINGS = {
 function loadSettings() {
   const stored = store.get(STORE_NAMES.settings, null);
   const rec = JSON.parse(JSON.stringify(DEFAULT_SETTINGS));
-  if (stored && typeof stored === 'object' && !Array.isArray(stored)) Object.assign(rec, stored);
+  if (isRecord(stored)) Object.assign(rec, stored);
   return rec;
 }
 

@@ -103,13 +103,18 @@ function todayKey(d) {
 // Day records: one map keyed by local date, kept in memory and saved whole.
 const days = (() => {
   const m = store.get(STORE_NAMES.days, {});
-  return m && typeof m === 'object' && !Array.isArray(m) ? m : {};
+  return isRecord(m) ? m : {};
 })();
 
+// The day's record for writing. A malformed stored record (not an object, or a member of the wrong
+// kind) is read as empty in those parts; it is replaced only here, when something is recorded.
 function dayRec(key) {
   const k = key || todayKey();
-  if (!days[k]) days[k] = { prayers: {}, adhkar: {}, istighfar: 0, wird: false, rawatib: {} };
-  return days[k];
+  const r = isRecord(days[k]) ? days[k] : (days[k] = {});
+  for (const m of ['prayers', 'adhkar', 'rawatib']) if (!isRecord(r[m])) r[m] = {};
+  if (typeof r.istighfar !== 'number' || !Number.isFinite(r.istighfar)) r.istighfar = 0;
+  if (typeof r.wird !== 'boolean') r.wird = false;
+  return r;
 }
 
 function saveDays() {

@@ -1,9 +1,13 @@
-// main module, part 1: query shorthands, the HTML escaper's main-module name, and the layer guard.
+// main module, part 1: query shorthands, the HTML escaper's main-module name, the record check and
+// the layer guard.
 const $ = (sel, root) => (root || document).querySelector(sel);
 const $$ = (sel, root) => Array.from((root || document).querySelectorAll(sel));
 
 // HTML escaping for every outside or user text that goes into markup (one function, two names).
 const esc = klvrEsc;
+
+// Whether a stored or read value is a record (a plain object, not an array, null or a scalar).
+const isRecord = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
 
 // Runs the body of a layer module; a failure is reported with the module's name and stops nothing else.
 function klvrLayer(name, body) {
