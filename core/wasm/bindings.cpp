@@ -38,14 +38,22 @@ emscripten::val cityTable() {
 }
 }  // namespace
 
-// The Arabic text operations take and return JavaScript strings (UTF-8 inside the core).
+// The Arabic text operations are bound on UTF-8 bytes both ways: each takes a Uint8Array (embind
+// copies its bytes into the std::string as they are) and returns a Uint8Array of its own holding
+// the result's bytes. instantiate.js publishes them as functions of strings, converting with the
+// browser's TextEncoder and TextDecoder; embind's own string conversion is not used for them, as
+// it misreads lone surrogates and drops a leading U+FEFF from a result.
 namespace arabic {
-std::string klvrNorm(std::string s) { return kelvara::klvrNorm(s); }
-std::string normAr(std::string s) { return kelvara::normAr(s); }
-std::string cardNorm(std::string s) { return kelvara::cardNorm(s); }
-std::string stripTashkeel(std::string s) { return kelvara::stripTashkeel(s); }
-std::string cleanAyahText(std::string s, int surahNum, int idxInSurah) {
-  return kelvara::cleanAyahText(s, surahNum, idxInSurah);
+emscripten::val bytes(const std::string& s) {
+  const auto* data = reinterpret_cast<const unsigned char*>(s.data());
+  return emscripten::val::global("Uint8Array").new_(emscripten::typed_memory_view(s.size(), data));
+}
+emscripten::val klvrNorm(std::string s) { return bytes(kelvara::klvrNorm(s)); }
+emscripten::val normAr(std::string s) { return bytes(kelvara::normAr(s)); }
+emscripten::val cardNorm(std::string s) { return bytes(kelvara::cardNorm(s)); }
+emscripten::val stripTashkeel(std::string s) { return bytes(kelvara::stripTashkeel(s)); }
+emscripten::val cleanAyahText(std::string s, int surahNum, int idxInSurah) {
+  return bytes(kelvara::cleanAyahText(s, surahNum, idxInSurah));
 }
 }  // namespace arabic
 
@@ -63,9 +71,10 @@ EMSCRIPTEN_BINDINGS(kelvara_core) {
   // cityTable() -> array of {name, city, country, lat, lon, tz}: the 36 built-in cities in the
   // order of the stored index (name Arabic, city English, tz an IANA zone).
   emscripten::function("cityTable", &cityTable);
-  // Arabic folding. Each takes a string (the page's wrappers turn a missing value into "" and
-  // anything else into its String() first) and returns a string; text that is not well-formed
-  // comes back with U+FFFD in place of each broken sequence.
+  // Arabic folding. As published by instantiate.js, each takes a string (the page's wrappers turn
+  // a missing value into "" and anything else into its String() first; another value throws a
+  // TypeError) and returns a string. The text reaches the core as its UTF-8, each lone surrogate
+  // as U+FFFD and nothing else changed, and the result comes back exactly as the core wrote it.
   // klvrNorm(text) -> string: marks and tatweel dropped, alef forms, alef maksura and teh
   // marbuta merged, Latin capitals lower-cased, trimmed.
   emscripten::function("klvrNorm", &arabic::klvrNorm);
