@@ -74,7 +74,12 @@ function updateCountdown() {
   setText('w-name', name);
   setText('w-count', count);
   setText('w-times', widgetTimes());
-  // A check-mark whose prayer time has just come becomes active on this tick.
+  // The list follows the hero: at a prayer's instant its `next` row moves on, and a check-mark whose
+  // prayer time has just come becomes active on this tick.
+  if (listNextKey !== nextKeyOf(n)) {
+    renderPrayerList();
+    return;
+  }
   for (const b of $$('#prayer-list .done-check:disabled')) {
     if (prayerTimeReached(b.getAttribute('data-prayer-done'), now)) {
       renderPrayerList();
@@ -103,11 +108,18 @@ function renderDateLines() {
   setText('prayers-method', '(' + cityLabel() + ')');
 }
 
+// The prayer the list marks as next ('' when none is today's), to see when the list falls behind.
+let listNextKey = null;
+function nextKeyOf(n) {
+  return n && n.today ? n.p.key : '';
+}
+
 function renderPrayerList() {
   const list = document.getElementById('prayer-list');
   if (!list || !timingsData) return;
   const now = new Date();
   const n = nextPrayer(now);
+  listNextKey = nextKeyOf(n);
   const rec = days[todayKey(now)];
   const done = (rec && rec.prayers) || {};
   list.innerHTML = PRAYERS.map((p) => {

@@ -11,34 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "kelvara/utf8.hpp"
+
 namespace kelvara::launcher {
 namespace {
 
-// UTF-16 (or UTF-8) text as UTF-8, for readable expectations and messages.
+// UTF-16 (or UTF-8) text as UTF-8, for readable expectations and messages; the core's encoder does
+// the encoding (surrogate pairs are joined here, as the launcher's Windows strings hold them).
 std::string utf8(const std::u16string& text) {
-  std::string out;
+  std::u32string cps;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    cps += c;
   }
-  return out;
+  return kelvara::encodeUtf8(cps);
 }
 std::string utf8(const std::string& text) { return text; }
 
