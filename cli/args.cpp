@@ -3,36 +3,57 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "kelvara/cities.hpp"
+#include "kelvara/utf8.hpp"
 
 namespace kelvara::cli {
 
 namespace {
 
-std::optional<double> parseNumber(std::string_view s) {
-  // A leading '+' is allowed ("+2"), a sign after it is not.
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s.front() == '-') return std::nullopt;
-  }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool allDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!isDigit(c)) return false;
+  return true;
+}
+
+// A decimal number: an optional sign, digits, and optionally '.' and more digits ("-0.5",
+// "+2", "030"). No spaces, exponents, hexadecimal, "nan" or "inf", and no bare ".5" or "5.".
+std::optional<double> parseDecimal(std::string_view s) {
+  const bool plus = !s.empty() && s.front() == '+';
+  if (plus) s.remove_prefix(1);  // from_chars takes '-' only
+  const std::string_view digits = !plus && !s.empty() && s.front() == '-' ? s.substr(1) : s;
+  const std::size_t point = digits.find('.');
+  if (!allDigits(digits.substr(0, point))) return std::nullopt;
+  if (point != std::string_view::npos && !allDigits(digits.substr(point + 1))) return std::nullopt;
   double v = 0;
   const auto [end, ec] =
       std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v + 0.0;  // -0 is 0
+}
+
+// A whole number from 0 to `max`: digits only, leading zeros allowed ("03").
+std::optional<int> parseWhole(std::string_view s, int max) {
+  if (!allDigits(s)) return std::nullopt;
+  const std::size_t first = s.find_first_not_of('0');
+  s.remove_prefix(first == std::string_view::npos ? s.size() : first);
+  if (s.size() > 9) return std::nullopt;  // beyond any limit here, and beyond int
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  if (v > max) return std::nullopt;
   return v;
 }
 
 // Exactly `n` decimal digits.
 std::optional<int> parseDigits(std::string_view s, std::size_t n) {
   if (s.size() != n) return std::nullopt;
-  int v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-  }
-  return v;
+  return parseWhole(s, 9999);
 }
 
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -64,17 +85,57 @@ std::optional<Date> parseDate(std::string_view s) {
   return Date{ym->year, ym->month, *d};
 }
 
+// Characters shown as \uXXXX: the C1 controls, and the format characters and separators that
+// change how a line is laid out without being seen (bidirectional marks, embeddings, overrides
+// and isolates, zero-width characters, line and paragraph separators, the byte order mark).
+bool hiddenInLine(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+void appendHex(std::string& out, const char* prefix, unsigned value, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%s%0*x", prefix, digits, value);
+  out += buf;
+}
+
 }  // namespace
 
 std::string shown(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-  return "'" + out + "'";
+  constexpr std::size_t kMaxChars = 60;
+  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
+  std::string out = "'";
+  std::size_t chars = 0;
+  // Well-formed stretches character by character, and each byte of an ill-formed sequence alone.
+  while (!s.empty()) {
+    const std::size_t bad = findIllFormedUtf8(s);
+    for (const char32_t c : decodeUtf8(s.substr(0, bad))) {
+      if (chars++ == kMaxChars) return out.append(kEllipsis) + "'";
+      if (c < 0x20 || c == 0x7F)
+        appendHex(out, "\\x", static_cast<unsigned>(c), 2);
+      else if (c == '\\')
+        out += "\\\\";
+      else if (hiddenInLine(c))
+        appendHex(out, "\\u", static_cast<unsigned>(c), 4);
+      else
+        out += encodeUtf8(std::u32string_view(&c, 1));
+    }
+    if (bad == std::string_view::npos) break;
+    if (chars++ == kMaxChars) return out.append(kEllipsis) + "'";
+    appendHex(out, "\\x", static_cast<unsigned char>(s[bad]), 2);
+    s.remove_prefix(bad + 1);
+  }
+  return out + "'";
 }
 
 TimesRequest parseTimes(const std::vector<std::string_view>& args) {
   static const std::array<std::string_view, 7> kValued = {"--lat",   "--lon",    "--city", "--date",
                                                           "--month", "--offset", "--asr"};
+  const auto isOptionName = [](std::string_view a) {
+    for (auto name : kValued)
+      if (a == name) return true;
+    return a == "--json";
+  };
   std::map<std::string_view, std::string_view> opt;
   bool json = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -89,7 +150,10 @@ TimesRequest parseTimes(const std::vector<std::string_view>& args) {
     if (!known)
       throw BadInput{(arg.starts_with("-") ? "unknown option " : "unexpected argument ") +
                      shown(arg)};
-    if (i + 1 >= args.size()) throw BadInput{"option " + std::string(arg) + " needs a value"};
+    // An option name where the value should be is a missing value ("--city $CITY --date ..."
+    // with CITY unset), not a value to be checked.
+    if (i + 1 >= args.size() || isOptionName(args[i + 1]))
+      throw BadInput{"option " + std::string(arg) + " needs a value"};
     if (!opt.emplace(arg, args[++i]).second)
       throw BadInput{"option " + std::string(arg) + " given twice"};
   }
@@ -100,8 +164,8 @@ TimesRequest parseTimes(const std::vector<std::string_view>& args) {
   if (has("--city")) {
     if (has("--lat") || has("--lon")) throw BadInput{"--city cannot be combined with --lat/--lon"};
     const std::string_view v = opt["--city"];
-    const auto n = v.size() <= 2 ? parseDigits(v, v.size()) : std::nullopt;
-    if (!n || *n >= static_cast<int>(kCityCount))
+    const auto n = parseWhole(v, static_cast<int>(kCityCount) - 1);
+    if (!n)
       throw BadInput{"--city must be a row 0-" + std::to_string(kCityCount - 1) +
                      " of the city table, got " + shown(v)};
     r.city = static_cast<std::size_t>(*n);
@@ -109,10 +173,10 @@ TimesRequest parseTimes(const std::vector<std::string_view>& args) {
     r.lon = kCities[*r.city].lon;
   } else {
     if (!has("--lat") || !has("--lon")) throw BadInput{"give --lat and --lon, or --city"};
-    const auto lat = parseNumber(opt["--lat"]);
+    const auto lat = parseDecimal(opt["--lat"]);
     if (!lat || *lat < -90 || *lat > 90)
       throw BadInput{"--lat must be a number from -90 to 90, got " + shown(opt["--lat"])};
-    const auto lon = parseNumber(opt["--lon"]);
+    const auto lon = parseDecimal(opt["--lon"]);
     if (!lon || *lon < -180 || *lon > 180)
       throw BadInput{"--lon must be a number from -180 to 180, got " + shown(opt["--lon"])};
     r.lat = *lat;
@@ -135,7 +199,7 @@ TimesRequest parseTimes(const std::vector<std::string_view>& args) {
   }
 
   if (has("--offset")) {
-    const auto o = parseNumber(opt["--offset"]);
+    const auto o = parseDecimal(opt["--offset"]);
     if (!o || *o < -12 || *o > 14)
       throw BadInput{"--offset must be hours from -12 to 14, got " + shown(opt["--offset"])};
     r.offset = *o;
@@ -145,8 +209,9 @@ TimesRequest parseTimes(const std::vector<std::string_view>& args) {
 
   if (has("--asr")) {
     const std::string_view v = opt["--asr"];
-    if (v != "1" && v != "2") throw BadInput{"--asr must be 1 or 2, got " + shown(v)};
-    r.asrFactor = v == "1" ? 1 : 2;
+    const auto factor = parseWhole(v, 2);
+    if (!factor || *factor < 1) throw BadInput{"--asr must be 1 or 2, got " + shown(v)};
+    r.asrFactor = *factor;
   }
   return r;
 }

@@ -14,8 +14,10 @@ struct BadInput {
   std::string message;
 };
 
-// A user's text as it may appear inside an error line: quoted, control characters as '?' (they
-// would break the line).
+// A user's text as it may appear inside an error line: quoted, at most 60 characters (then "…",
+// cut between characters); control and invisible layout characters as \x1b or \u0085, bytes
+// that are not UTF-8 as \xff, and '\' as "\\", so the line stays one line that shows what was
+// given and nothing in it acts on the terminal.
 std::string shown(std::string_view s);
 
 struct Date {

@@ -1,10 +1,13 @@
 // kelvara-cli times, run as a real process: output formats, the month table, zone offsets of the
-// city table, and every kind of bad input; and its zone lookup, called directly.
+// city table, every kind of bad input, how it echoes it, and failed writes; and its zone lookup,
+// called directly.
 //   cli_tests <path of kelvara-cli>
 #include <gtest/gtest.h>
-#include <stdlib.h>  // setenv, unsetenv
-#include <time.h>    // tzset, localtime_r
+#include <stdlib.h>    // setenv, unsetenv
+#include <sys/stat.h>  // mkfifo
+#include <time.h>      // tzset, localtime_r
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvara/cities.hpp"
 #include "zone.hpp"
 
 namespace {
@@ -37,20 +41,21 @@ std::string shellQuoted(const std::string& s) {
   return q + "'";
 }
 
-// Runs the CLI with `args` (each passed as one argument) and collects exit code and both streams.
-Result run(const std::vector<std::string>& args) {
+// Runs the CLI with `args` (each passed as one argument) and collects exit code and both streams;
+// with `stdoutTo`, standard output goes to that file instead (and `out` stays empty).
+Result run(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
   static std::mt19937_64 rng{std::random_device{}()};
   const auto dir =
       std::filesystem::temp_directory_path() / ("kelvara-cli-test-" + std::to_string(rng()));
   std::filesystem::create_directories(dir);
   std::string cmd = shellQuoted(gCli);
   for (const auto& a : args) cmd += " " + shellQuoted(a);
-  cmd += " >" + shellQuoted((dir / "out").string()) + " 2>" + shellQuoted((dir / "err").string()) +
-         "; echo $? >" + shellQuoted((dir / "code").string());
+  cmd += " >" + shellQuoted(stdoutTo.empty() ? (dir / "out").string() : stdoutTo) + " 2>" +
+         shellQuoted((dir / "err").string()) + "; echo $? >" + shellQuoted((dir / "code").string());
   Result r;
   if (std::system(cmd.c_str()) == 0) {
     r.code = std::stoi(slurp(dir / "code"));
-    r.out = slurp(dir / "out");
+    if (stdoutTo.empty()) r.out = slurp(dir / "out");
     r.err = slurp(dir / "err");
   }
   std::filesystem::remove_all(dir);
@@ -312,6 +317,165 @@ TEST(CliTimes, EdgesOfTheValidRanges) {
   }
 }
 
+TEST(CliTimes, NumericValuesAreWholeNumbersOrDecimals) {
+  // Each option that takes a number, with the rest of a valid request. Rows of the city table and
+  // the Asr factor are whole numbers; coordinates and offsets are decimals, a sign allowed.
+  const struct {
+    const char* name;
+    std::vector<std::string> rest;
+    bool whole;
+  } options[] = {
+      {"--city", {"times", "--date", "2025-03-21", "--offset", "2"}, true},
+      {"--asr", kCairo, true},
+      {"--lat", {"times", "--lon", "31", "--offset", "2", "--date", "2025-03-21"}, false},
+      {"--lon", {"times", "--lat", "30", "--offset", "2", "--date", "2025-03-21"}, false},
+      {"--offset", {"times", "--city", "0", "--date", "2025-03-21"}, false},
+      {"--date", {"times", "--city", "0", "--offset", "2"}, true},
+      {"--month", {"times", "--city", "0", "--offset", "2"}, true},
+  };
+  const std::string huge = "1" + std::string(400, '0');
+  // Never a value of any of them; "" is what an unset shell variable gives.
+  const std::vector<std::string> never = {
+      "",     " ", " 3", "3 ",  "3x",  "0x10", "1e3", "nan", "NaN", "inf",
+      "-inf", "+", "-",  "++3", "+-3", "３",   "3\n", "1_0", huge,  "99999999999999999999"};
+  const std::vector<std::string> notWhole = {"+3", "-0", "-1", "3.0", "1.5", "1e0"};
+  const std::vector<std::string> notDecimal = {".5", "5.", "-.5", "1e-3", "0x1p3", "1,5", "1..5"};
+  for (const auto& o : options) {
+    std::vector<std::string> bad = never;
+    if (o.whole) bad.insert(bad.end(), notWhole.begin(), notWhole.end());
+    if (!o.whole) bad.insert(bad.end(), notDecimal.begin(), notDecimal.end());
+    for (const auto& v : bad) {
+      const Result r = run(with(o.rest, {o.name, v}));
+      const std::string what = std::string(o.name) + " [" + v.substr(0, 30) + "]";
+      EXPECT_EQ(r.code, 2) << what << ": " << r.out;
+      EXPECT_EQ(r.out, "") << what;
+      EXPECT_EQ(lines(r.err).size(), 1u) << what << ": " << r.err;
+      EXPECT_EQ(r.err.rfind(std::string("kelvara-cli times: ") + o.name + " must be", 0), 0u)
+          << what << ": " << r.err;
+    }
+  }
+
+  // Other spellings of a valid value mean that value.
+  const struct {
+    const char* name;
+    const char* value;
+    const char* same;
+  } spellings[] = {
+      {"--city", "03", "3"},        {"--city", "000", "0"},
+      {"--asr", "02", "2"},         {"--lat", "+30", "30"},
+      {"--lat", "030.500", "30.5"}, {"--lat", "-0", "0"},
+      {"--lon", "-0.0", "0"},       {"--offset", "+2", "2"},
+      {"--offset", "-0", "0"},      {"--offset", "2.0000000000000000000000000001", "2"},
+  };
+  for (const auto& c : spellings) {
+    const auto& rest = std::find_if(std::begin(options), std::end(options), [&](const auto& o) {
+                         return std::string_view(o.name) == c.name;
+                       })->rest;
+    const Result r = run(with(rest, {c.name, c.value}));
+    EXPECT_EQ(r.code, 0) << c.name << " " << c.value << ": " << r.err;
+    EXPECT_EQ(r.out, run(with(rest, {c.name, c.same})).out) << c.name << " " << c.value;
+  }
+}
+
+TEST(CliTimes, AnOptionInPlaceOfAValueIsAMissingValue) {
+  // "--city $CITY --date ..." with CITY unset.
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"times", "--city", "--date", "2025-03-21", "--offset", "2"}, "option --city needs a value"},
+      {{"times", "--lat", "--lon", "31", "--offset", "2", "--date", "2025-03-21"},
+       "option --lat needs a value"},
+      {{"times", "--city", "0", "--offset", "--json", "--date", "2025-03-21"},
+       "option --offset needs a value"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_EQ(r.err, std::string("kelvara-cli times: ") + c.message + "\n");
+  }
+}
+
+TEST(CliErrors, EchoedArgumentsAreCutAndEscaped) {
+  // A stray argument is echoed in the error line: at most 60 characters, cut between characters,
+  // and nothing that a terminal would act on or that hides or reorders text.
+  const std::string ell = "\xE2\x80\xA6";  // …
+  const std::string arabic =
+      "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9";  // 7 letters
+  std::string arabic70;
+  for (int i = 0; i < 10; ++i) arabic70 += arabic;
+  std::string arabic60;
+  for (int i = 0; i < 60; ++i) arabic60 += arabic70.substr(2 * (i % 7), 2);
+  std::string escapes60;
+  for (int i = 0; i < 60; ++i) escapes60 += "\\x1b";
+  const struct {
+    std::string arg, shown;
+    const char* why;
+  } cases[] = {
+      {"abc", "'abc'", "plain text"},
+      {arabic, "'" + arabic + "'", "Arabic letters as they are"},
+      {"\xC2\xA0x", "'\xC2\xA0x'", "no-break space is not a control"},
+      {"a\x1b[31mred", "'a\\x1b[31mred'", "escape sequence"},
+      {"a\tb\rc", "'a\\x09b\\x0dc'", "tab and carriage return"},
+      {"x\x7f", "'x\\x7f'", "DEL"},
+      {"x\xC2\x85y", "'x\\u0085y'", "NEL, a C1 line break"},
+      {"\xC2\x9Bm", "'\\u009bm'", "CSI, the C1 escape"},
+      {"\xC2\x80\xC2\x9F", "'\\u0080\\u009f'", "both ends of C1"},
+      {"a\xE2\x80\xAEzyx", "'a\\u202ezyx'", "right-to-left override"},
+      {"a\xE2\x81\xA6z", "'a\\u2066z'", "left-to-right isolate"},
+      {"a\xD8\x9Cz", "'a\\u061cz'", "Arabic letter mark"},
+      {"a\xE2\x80\xA8z", "'a\\u2028z'", "line separator"},
+      {"\xEF\xBB\xBFx", "'\\ufeffx'", "byte order mark"},
+      {"a\\x1b", "'a\\\\x1b'", "a backslash, so an escape cannot be faked"},
+      {"\x80", "'\\x80'", "stray continuation byte (not U+0080)"},
+      {"a\xFF", "'a\\xff'", "byte that never occurs in UTF-8"},
+      {"a\xC2", "'a\\xc2'", "sequence cut at the end"},
+      {"\xE2\x82z", "'\\xe2\\x82z'", "sequence cut before a letter"},
+      {"\xC0\xAF", "'\\xc0\\xaf'", "overlong slash"},
+      {"\xED\xA0\x80", "'\\xed\\xa0\\x80'", "encoded surrogate"},
+      {"\xF4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'", "above U+10FFFF"},
+      {std::string(60, 'a'), "'" + std::string(60, 'a') + "'", "60 characters: whole"},
+      {std::string(61, 'a'), "'" + std::string(60, 'a') + ell + "'", "61 characters: cut"},
+      {std::string(100'000, 'a'), "'" + std::string(60, 'a') + ell + "'", "100 000 bytes"},
+      {arabic70, "'" + arabic60 + ell + "'", "cut between two-byte characters"},
+      {std::string(59, 'a') + "\xE2\x82\xAC\xE2\x82\xAC",
+       "'" + std::string(59, 'a') + "\xE2\x82\xAC" + ell + "'",
+       "the 60th character has three bytes"},
+      {std::string(100, '\x1b'), "'" + escapes60 + ell + "'", "escapes count as one character"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(with(kCairo, {c.arg}));
+    EXPECT_EQ(r.code, 2) << c.why;
+    EXPECT_EQ(r.err, "kelvara-cli times: unexpected argument " + c.shown + "\n") << c.why;
+  }
+  // The same rule everywhere a user's text is echoed.
+  EXPECT_EQ(run({"x\xC2\x85y"}).err,
+            "kelvara-cli: unknown command 'x\\u0085y' (see kelvara-cli help)\n");
+  EXPECT_EQ(run({"times", "--city", "0", "--offset", "2", "--date", std::string(70, '9')}).err,
+            "kelvara-cli times: --date must be a day YYYY-MM-DD, got '" + std::string(60, '9') +
+                ell + "'\n");
+}
+
+TEST(CliOutput, AFailedWriteIsExitOne) {
+  // Standard output on a full device: each command that writes must say so and fail.
+  const std::vector<std::string> cases[] = {
+      {"version"},
+      {"help"},
+      {"--help"},
+      kCairo,
+      with(kCairo, {"--json"}),
+      {"times", "--city", "0", "--month", "2024-02", "--offset", "2"},
+  };
+  for (const auto& args : cases) {
+    const std::string what = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    ASSERT_EQ(run(args).code, 0) << what;
+    const Result r = run(args, "/dev/full");
+    EXPECT_EQ(r.code, 1) << what;
+    EXPECT_EQ(lines(r.err).size(), 1u) << what << ": [" << r.err << "]";
+    EXPECT_EQ(r.err.rfind("kelvara-cli: cannot write", 0), 0u) << what << ": [" << r.err << "]";
+  }
+}
+
 // ---- the zone lookup, on zones beyond the city table ----------------------------------------
 
 // Seconds since the epoch of a UTC time (proleptic Gregorian days from 1970-01-01).
@@ -465,6 +629,96 @@ TEST(CliZone, TzdirCannotRedirectTheLookup) {
   unsetenv("TZDIR");
   std::filesystem::remove_all(dir);
   EXPECT_EQ(london, 3600);
+}
+
+TEST(CliZone, EveryCompiledZoneOfTheSystemIsAccepted) {
+  // The checks of a zone file refuse nothing the system ships (also its "right/" and "posix/"
+  // variants), and each city's zone is among them.
+  namespace fs = std::filesystem;
+  const fs::path root(kelvara::cli::kZoneDir);
+  std::size_t zones = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || slurp(e.path()).rfind("TZif", 0) != 0) continue;
+    const std::string name = e.path().lexically_relative(root).string();
+    if (!kelvara::cli::isZoneName(name)) continue;
+    ++zones;
+    EXPECT_TRUE(kelvara::cli::zoneInstalled(name)) << name;
+  }
+  EXPECT_GT(zones, 300u);
+  for (const auto& city : kelvara::kCities)
+    EXPECT_TRUE(kelvara::cli::zoneInstalled(city.tz)) << city.city << " " << city.tz;
+}
+
+TEST(CliZone, UnusableZoneFilesAreRefused) {
+  // A zone directory made here. The C library takes a zone file it cannot load as UTC without a
+  // word, so every one of these must be refused before it is asked; none may block.
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("kelvara-cli-zones-" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir / "Test");
+  const std::string tokyo = slurp(std::string(kelvara::cli::kZoneDir) + "/Asia/Tokyo");
+  ASSERT_GT(tokyo.size(), 100u);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
+  write("Test/Copy", tokyo);
+  fs::create_symlink("Copy", dir / "Test/Link");
+
+  struct Case {
+    std::string name, why;
+  };
+  std::vector<Case> refused = {
+      {"Test/Missing", "no such file"},
+      {"Test/Dir", "a directory"},
+      {"Test/Fifo", "a FIFO, which would block a reader"},
+      {"Test/FifoLink", "a link to a FIFO"},
+      {"Test/Loop", "a link to itself"},
+      {"Test/Dangling", "a link to nothing"},
+      {"Test/Empty", "an empty file"},
+      {"Test/Text", "a text file"},
+      {"Test/NoTypes", "a header that counts no local time types"},
+  };
+  fs::create_directories(dir / "Test/Dir");
+  ASSERT_EQ(mkfifo((dir / "Test/Fifo").c_str(), 0600), 0);
+  fs::create_symlink("Fifo", dir / "Test/FifoLink");
+  fs::create_symlink("Loop", dir / "Test/Loop");
+  fs::create_symlink("Nowhere", dir / "Test/Dangling");
+  write("Test/Empty", "");
+  write("Test/Text", "# zone\tCOUNTRY\n");
+  write("Test/NoTypes", "TZif" + std::string(40, '\0'));
+  // Cut short: in each part of the file (header, first data block, second header and block, the
+  // closing rule line).
+  for (const std::size_t n :
+       {std::size_t{4}, std::size_t{20}, std::size_t{44}, tokyo.size() / 4, tokyo.size() / 2,
+        tokyo.size() * 3 / 4, tokyo.size() - 4, tokyo.size() - 1}) {
+    write("Test/Cut" + std::to_string(n), tokyo.substr(0, n));
+    refused.push_back(
+        {"Test/Cut" + std::to_string(n),
+         "the first " + std::to_string(n) + " of " + std::to_string(tokyo.size()) + " bytes"});
+  }
+  // A regular file that cannot be read: no permission (not for root), or a read that fails.
+  write("Test/Unreadable", tokyo);
+  fs::permissions(dir / "Test/Unreadable", fs::perms::none);
+  if (!std::ifstream(dir / "Test/Unreadable"))
+    refused.push_back({"Test/Unreadable", "no read permission"});
+  if (fs::is_regular_file("/proc/self/mem")) {
+    fs::create_symlink("/proc/self/mem", dir / "Test/ReadFails");
+    refused.push_back({"Test/ReadFails", "a regular file whose first read fails"});
+  }
+
+  const std::int64_t july = utc(2026, 7, 1, 12, 0, 0);
+  for (const auto& c : refused) {
+    EXPECT_FALSE(kelvara::cli::zoneInstalled(c.name, dir.string())) << c.why;
+    EXPECT_FALSE(kelvara::cli::utcOffsetAt(c.name, july, dir.string())) << c.why;
+    EXPECT_FALSE(kelvara::cli::utcOffsetAtLocalNoon(c.name, 2026, 7, 1, dir.string())) << c.why;
+  }
+  // The whole file, directly and through a link, is read from the given directory.
+  for (const char* name : {"Test/Copy", "Test/Link"}) {
+    EXPECT_TRUE(kelvara::cli::zoneInstalled(name, dir.string())) << name;
+    EXPECT_EQ(kelvara::cli::utcOffsetAt(name, july, dir.string()), 9 * 3600) << name;
+    EXPECT_EQ(kelvara::cli::utcOffsetAtLocalNoon(name, 2026, 7, 1, dir.string()), 9 * 3600) << name;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(CliHelp, UsageNamesTheTimesCommand) {
