@@ -129,8 +129,8 @@ std::string shown(std::string_view s) {
 }
 
 TimesRequest parseTimes(const std::vector<std::string_view>& args) {
-  static const std::array<std::string_view, 7> kValued = {"--lat",   "--lon",    "--city", "--date",
-                                                          "--month", "--offset", "--asr"};
+  static const std::array<std::string_view, 8> kValued = {
+      "--lat", "--lon", "--city", "--date", "--month", "--offset", "--asr", "--high-lat"};
   const auto isOptionName = [](std::string_view a) {
     for (auto name : kValued)
       if (a == name) return true;
@@ -212,6 +212,13 @@ TimesRequest parseTimes(const std::vector<std::string_view>& args) {
     const auto factor = parseWhole(v, 2);
     if (!factor || *factor < 1) throw BadInput{"--asr must be 1 or 2, got " + shown(v)};
     r.asrFactor = *factor;
+  }
+
+  if (has("--high-lat")) {
+    const std::string_view v = opt["--high-lat"];
+    const auto rule = highLatRuleNamed(v);
+    if (!rule) throw BadInput{"--high-lat must be none, middle, seventh or angle, got " + shown(v)};
+    r.highLat = *rule;
   }
   return r;
 }

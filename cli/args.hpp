@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kelvara/prayer.hpp"
+
 namespace kelvara::cli {
 
 // Bad input: reported as one line on stderr, exit 2.
@@ -29,6 +31,7 @@ struct TimesRequest {
   std::optional<std::size_t> city;  // row of the city table
   std::optional<double> offset;     // hours east of UTC; unset: the city's zone, day by day
   int asrFactor = 1;
+  HighLatRule highLat = HighLatRule::kNone;  // --high-lat
   bool json = false;
   std::vector<Date> days;
   bool monthly = false;  // --month: one line per day

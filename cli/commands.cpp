@@ -18,12 +18,20 @@ constexpr const char* kUsage =
     "usage: kelvara-cli version\n"
     "       kelvara-cli times (--lat DEG --lon DEG | --city N)"
     " (--date YYYY-MM-DD | --month YYYY-MM)\n"
-    "                         [--offset HOURS] [--asr 1|2] [--json]\n"
+    "                         [--offset HOURS] [--asr 1|2] [--high-lat RULE] [--json]\n"
     "  --offset is hours east of UTC (-12 to 14, fractions allowed); required with --lat/--lon.\n"
     "  With --city and no --offset, each day uses the offset of the city's zone at local noon,\n"
     "  read from the system's time-zone data.\n"
+    "  --high-lat RULE is none (the default: the angles alone, '--:--' where the sun never gets\n"
+    "  there), middle, seventh or angle. Each of the last three bounds Fajr and Isha by a portion\n"
+    "  p of the night (Maghrib to the next Sunrise), also where the sun never reaches their\n"
+    "  angles: Fajr no earlier than Sunrise - p * night, Isha no later than Maghrib + p * night,\n"
+    "  with p 1/2 (middle), 1/7 (seventh) or the angle / 60 (angle: 19.5/60 for Fajr, 17.5/60\n"
+    "  for Isha). Imsak follows Fajr.\n"
     "  --date prints 'Name HH:MM' lines; --month one line per day: the date and the eight times,\n"
-    "  tab-separated. --json prints a JSON object instead (per day, with a leading \"date\").\n";
+    "  tab-separated. A time the --high-lat rule changed is followed by '*' (HH:MM*).\n"
+    "  --json prints a JSON object instead (per day, with a leading \"date\"), whose \"adjusted\"\n"
+    "  lists the keys the rule changed ([] when none).\n";
 
 std::string dateText(const Date& d) {
   char buf[16];
@@ -56,16 +64,22 @@ void printTimes(const TimesRequest& r) {
   // Collected first, so a failure part-way prints nothing.
   std::ostringstream out;
   for (const Date& d : r.days) {
-    const Times t = timesFor(d.year, d.month, d.day, r.lat, r.lon, offsetFor(r, d), r.asrFactor);
+    const DayRecord rec =
+        recordFor(d.year, d.month, d.day, r.lat, r.lon, offsetFor(r, d), r.asrFactor, r.highLat);
+    // The text forms mark a time the rule changed with '*'.
+    const auto shownTime = [&rec](std::size_t i) {
+      return rec.times[i] + (rec.adjusted[i] ? "*" : "");
+    };
     if (r.json) {
-      const std::string rec = timesJson(t);
-      out << (r.monthly ? "{\"date\":\"" + dateText(d) + "\"," + rec.substr(1) : rec) << '\n';
+      const std::string json = recordJson(rec);
+      out << (r.monthly ? "{\"date\":\"" + dateText(d) + "\"," + json.substr(1) : json) << '\n';
     } else if (r.monthly) {
       out << dateText(d);
-      for (const auto& v : t) out << '\t' << v;
+      for (std::size_t i = 0; i < kTimeCount; ++i) out << '\t' << shownTime(i);
       out << '\n';
     } else {
-      for (std::size_t i = 0; i < kTimeCount; ++i) out << kTimeKeys[i] << ' ' << t[i] << '\n';
+      for (std::size_t i = 0; i < kTimeCount; ++i)
+        out << kTimeKeys[i] << ' ' << shownTime(i) << '\n';
     }
   }
   std::cout << out.str();

@@ -21,11 +21,22 @@ function timeToDate(text, base) {
   return new Date(b.getFullYear(), b.getMonth(), b.getDate(), parseInt(m[1], 10), parseInt(m[2], 10), 0, 0);
 }
 
+// The instant of a prayer of the day of `base`. An Isha earlier than Maghrib lies after midnight (a
+// high-latitude rule can put it there) and belongs to the night that follows.
+function prayerInstant(key, base) {
+  const d = timeToDate(timingsData && timingsData.timings[key], base);
+  if (d && key === 'Isha') {
+    const maghrib = timeToDate(timingsData.timings.Maghrib, base);
+    if (maghrib && d < maghrib) d.setDate(d.getDate() + 1);
+  }
+  return d;
+}
+
 function nextPrayer(now) {
   if (!timingsData) return null;
   const t = now || new Date();
   for (const p of PRAYERS) {
-    const d = timeToDate(timingsData.timings[p.key], t);
+    const d = prayerInstant(p.key, t);
     if (d && d > t) return { p, d, today: true };
   }
   const fajr = timeToDate(timingsData.timings.Fajr, t);
@@ -36,7 +47,7 @@ function nextPrayer(now) {
 
 // Whether a tracked prayer's time has come, to the whole minute as the adhan scheduler takes it.
 function prayerTimeReached(key, now) {
-  const d = timeToDate(timingsData && timingsData.timings[key], now);
+  const d = prayerInstant(key, now);
   if (!d) return false;
   return Math.round((d - now) / 60000) <= 0;
 }
@@ -136,7 +147,7 @@ function renderPrayerList() {
     }
     return `<div class="${cls.join(' ')}"><span class="pname">${esc(name)}</span>` +
       `<span class="ptime">${esc(fmtTime(timingsData.timings[p.key]))}</span>${buttons}</div>`;
-  }).join('') + '<p class="muted prayed-note" id="prayed-privacy" dir="rtl">علّم على الصلاة بعد أن تصلّيها، ويُفعَّل زرها حين يدخل وقتها. لا يرى هذا أحد غيرك.</p>';
+  }).join('') + '<p class="muted prayed-note" id="prayed-privacy" lang="ar" dir="rtl">علّم على الصلاة بعد أن تصلّيها، ويُفعَّل زرها حين يدخل وقتها. لا يرى هذا أحد غيرك.</p>';
 }
 
 function renderExtraTimes() {
@@ -146,6 +157,12 @@ function renderExtraTimes() {
   let html = `<span class="chip">${esc(L('الإمساك', 'Imsak'))} <b>${esc(fmtTime(t.Imsak))}</b></span>`;
   if (TIME_RE.test(t.Lastthird)) {
     html += `<span class="chip">${esc(L('الثلث الأخير من الليل يبدأ', 'The last third of the night begins'))} <b>${esc(fmtTime(t.Lastthird))}</b></span>`;
+  }
+  // On a day where the high-latitude rule gave a prayer its time, say which times are estimated.
+  const ruled = PRAYERS.filter((p) => (t.adjusted || []).includes(p.key)).map(pname);
+  if (ruled.length) {
+    html += `<p class="muted highlat-note" id="highlat-note">${esc(ruled.join(L(' و', ' and ')) +
+      L(' بقاعدة خطوط العرض العليا', ' by the high-latitude rule'))}</p>`;
   }
   el.innerHTML = html;
 }

@@ -13,14 +13,24 @@ function pname(p) {
   return isEn() ? p.en : p.ar;
 }
 
+// The engine's high-latitude rules: 'none' keeps the method as written (no Fajr or Isha where the sun
+// never sinks far enough); the others estimate them from the length of the night.
+const HIGH_LAT_RULES = ['none', 'middle', 'seventh', 'angle'];
+
+function highLatRule() {
+  return HIGH_LAT_RULES.includes(S.highLat) ? S.highLat : 'none';
+}
+
 const PT = {
   // Julian date at 0h UT of a Gregorian day.
   julianDate(y, m, d) {
     return KLVR_CORE.julianDate(y, m, d);
   },
-  // The day's eight times ("HH:MM" or "--:--") for the date's local calendar day.
-  timesFor(date, lat, lon, offsetHours, asrFactor) {
-    return KLVR_CORE.timesFor(lat, lon, date.getFullYear(), date.getMonth() + 1, date.getDate(), offsetHours, asrFactor);
+  // The day's eight times ("HH:MM" or "--:--") for the date's local calendar day, and `adjusted`:
+  // the keys a high-latitude rule changed.
+  timesFor(date, lat, lon, offsetHours, asrFactor, rule) {
+    return KLVR_CORE.timesFor(lat, lon, date.getFullYear(), date.getMonth() + 1, date.getDate(), offsetHours, asrFactor,
+      rule || 'none');
   },
 };
 
@@ -77,7 +87,7 @@ function computeTimingsData(date) {
   const factor = S.school === 1 ? 2 : 1;
   const h = hijriOf(date);
   return {
-    timings: PT.timesFor(date, place.lat, place.lon, tzFor(date, place), factor),
+    timings: PT.timesFor(date, place.lat, place.lon, tzFor(date, place), factor, highLatRule()),
     hijri: {
       weekday: { ar: h.weekday, en: h.weekdayEn },
       day: String(h.day),

@@ -18,6 +18,8 @@ feature({
       if (field === 'school') {
         loadTimings();
         toast(L('اتغيّر مذهب حساب العصر', 'The Asr calculation school was changed'));
+      } else if (field === 'highLat') {
+        loadTimings();
       } else if (field === 'travel') {
         onTravelChanged(S.travel);
       } else if (field === 'fastingAlerts') {
@@ -50,6 +52,13 @@ feature({
     iq20: ['٢٠ دقيقة', '20 minutes'],
     iq25: ['٢٥ دقيقة', '25 minutes'],
     iq30: ['٣٠ دقيقة', '30 minutes'],
+    highLatLabel: ['قاعدة خطوط العرض العليا', 'High-latitude rule'],
+    highLatNone: ['بدون — المواقيت كما يحسبها التطبيق', 'None — times as computed'],
+    highLatMiddle: ['منتصف الليل', 'Middle of the night'],
+    highLatSeventh: ['سُبع الليل', 'One-seventh of the night'],
+    highLatAngle: ['بنسبة زاوية الشفق', 'Twilight angle'],
+    highLatNote: ['للبلاد الشمالية في الصيف: لو الفجر أو العشاء مالهمش وقت بالحساب، القاعدة دي بتقدّر وقتهم من طول الليل.',
+      'For northern places in summer: when Fajr or Isha has no computed time, this rule estimates it from the length of the night.'],
     fastingAlertsLabel: ['تنبيهات الصيام والمناسبات (تذكير قبل المناسبة بيوم)', 'Fasting & occasion alerts (a reminder the day before)'],
   },
   tools: {

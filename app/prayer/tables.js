@@ -17,7 +17,7 @@ function localDayRow(date) {
     hijriDay: String(h.day),
     hijriMonth: isEn() ? h.monthNameEn : h.monthName,
     hijri: h,
-    timings: PT.timesFor(noon, place.lat, place.lon, tzFor(noon, place), asrFactor()),
+    timings: PT.timesFor(noon, place.lat, place.lon, tzFor(noon, place), asrFactor(), highLatRule()),
   };
 }
 
@@ -114,6 +114,6 @@ document.addEventListener('click', (ev) => {
   else if (t.closest('[data-print-table]')) {
     enterPrintMode();
     toast(L('بيفتح نافذة الطباعة دلوقتي — الجدول بس هيتطبع، ودوس «خروج من وضع الطباعة» للرجوع',
-      'Opening the print dialog now — only the table will print; tap “Exit print mode” to go back'));
+      'Opening the print dialog now — only the table will print; tap “↩ خروج من وضع الطباعة” (exit print mode) to go back'));
   }
 });

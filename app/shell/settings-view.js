@@ -11,6 +11,7 @@ const SETTING_SWITCHES = [
 // Settings chosen from a list: control id, field, the values it accepts, how a value is read.
 const SETTING_CHOICES = [
   ['set-school', 'school', [0, 1], (v) => parseInt(v, 10)],
+  ['set-highlat', 'highLat', HIGH_LAT_RULES, (v) => v],
   ['set-iqamah', 'iqamah', [10, 15, 20, 25, 30], (v) => parseInt(v, 10)],
 ];
 

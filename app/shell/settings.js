@@ -3,6 +3,7 @@ const DEFAULT_SETTINGS = {
   cityIdx: 0,
   coords: null,
   school: 0,
+  highLat: 'none',
   iqamah: 20,
   voice: 'teloran',
   perPrayer: {},

@@ -38,6 +38,54 @@ double hourAngle(double angle, double lat, double decl) {
   return std::acos(c) / kRad / 15.0;
 }
 
+// The portions of the night that bound Fajr and Isha under a rule other than kNone.
+struct NightPortions {
+  double fajr, isha;
+};
+NightPortions portionsOf(HighLatRule rule) {
+  switch (rule) {
+    case HighLatRule::kMiddle:
+      return {0.5, 0.5};
+    case HighLatRule::kSeventh:
+      return {1.0 / 7.0, 1.0 / 7.0};
+    case HighLatRule::kAngle:
+      return {kFajrAngle / 60.0, kIshaAngle / 60.0};
+    case HighLatRule::kNone:
+      break;
+  }
+  return {kNaN, kNaN};
+}
+
+// `t` with Fajr no earlier than Sunrise - portion * night and Isha no later than Maghrib +
+// portion * night. A night of NaN hours (no Maghrib today or no Sunrise tomorrow) leaves `t` as
+// it is: there is no night to take a portion of.
+DayTimes bounded(DayTimes t, double night, HighLatRule rule) {
+  if (rule == HighLatRule::kNone || std::isnan(night)) return t;
+  const NightPortions p = portionsOf(rule);
+  // Fajr to Sunrise and Maghrib to Isha, around the clock (an Isha after midnight counts from
+  // the evening before). A missing time is NaN, which fails the test and so takes the bound too.
+  if (!(fixhour(t.sunrise - t.fajr) <= p.fajr * night))
+    t.fajr = fixhour(t.sunrise - p.fajr * night);
+  if (!(fixhour(t.isha - t.maghrib) <= p.isha * night))
+    t.isha = fixhour(t.maghrib + p.isha * night);
+  return t;
+}
+
+// The formatted record of day times `t` whose night (Maghrib to the next Sunrise) lasts `night`
+// hours.
+Times recordOf(const DayTimes& t, double night) {
+  return {
+      formatTime(t.fajr),
+      formatTime(t.sunrise),
+      formatTime(t.dhuhr),
+      formatTime(t.asr),
+      formatTime(t.maghrib),
+      formatTime(t.isha),
+      formatTime(t.fajr - kImsakBeforeFajr),
+      formatTime(t.maghrib + night * 2.0 / 3.0),
+  };
+}
+
 }  // namespace
 
 SolarPosition solarPosition(double jd) {
@@ -91,8 +139,14 @@ std::string formatTime(double hours) {
   return std::string(out, sizeof out);
 }
 
-Times timesFor(int year, int month, int day, double lat, double lon, double offsetHours,
-               int asrFactor) {
+std::optional<HighLatRule> highLatRuleNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kHighLatRuleNames.size(); ++i)
+    if (name == kHighLatRuleNames[i]) return static_cast<HighLatRule>(i);
+  return std::nullopt;
+}
+
+DayRecord recordFor(int year, int month, int day, double lat, double lon, double offsetHours,
+                    int asrFactor, HighLatRule rule) {
   const double jd = julianDate(year, month, day);
   const DayTimes today = dayTimes(jd, lat, lon, offsetHours, asrFactor);
   // The next calendar day is the next Julian day; only its Sunrise is needed.
@@ -100,16 +154,17 @@ Times timesFor(int year, int month, int day, double lat, double lon, double offs
   // The night runs from Maghrib to the next Sunrise, measured around the clock, so that a Maghrib
   // after midnight (high latitudes in summer) still gives the night's length, not a day and more.
   const double night = fixhour(tomorrow.sunrise - today.maghrib);
-  return {
-      formatTime(today.fajr),
-      formatTime(today.sunrise),
-      formatTime(today.dhuhr),
-      formatTime(today.asr),
-      formatTime(today.maghrib),
-      formatTime(today.isha),
-      formatTime(today.fajr - kImsakBeforeFajr),
-      formatTime(today.maghrib + night * 2.0 / 3.0),
-  };
+  DayRecord record{recordOf(bounded(today, night, rule), night), {}};
+  if (rule != HighLatRule::kNone) {
+    const Times plain = recordOf(today, night);
+    for (std::size_t i = 0; i < kTimeCount; ++i) record.adjusted[i] = record.times[i] != plain[i];
+  }
+  return record;
+}
+
+Times timesFor(int year, int month, int day, double lat, double lon, double offsetHours,
+               int asrFactor) {
+  return recordFor(year, month, day, lat, lon, offsetHours, asrFactor, HighLatRule::kNone).times;
 }
 
 std::string timesJson(const Times& times) {
@@ -123,6 +178,23 @@ std::string timesJson(const Times& times) {
     out += '"';
   }
   out += '}';
+  return out;
+}
+
+std::string recordJson(const DayRecord& record) {
+  std::string out = timesJson(record.times);
+  out.pop_back();  // the closing brace
+  out += ",\"adjusted\":[";
+  bool first = true;
+  for (std::size_t i = 0; i < kTimeCount; ++i) {
+    if (!record.adjusted[i]) continue;
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += kTimeKeys[i];
+    out += '"';
+  }
+  out += "]}";
   return out;
 }
 

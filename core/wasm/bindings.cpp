@@ -2,6 +2,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <optional>
 #include <string>
 
 #include "kelvara/arabic.hpp"
@@ -13,13 +14,37 @@
 namespace {
 std::string version() { return kelvara::kVersion; }
 
+// The day's record under `rule`: the eight times, then "adjusted", the keys the rule changed.
+emscripten::val timesObject(double lat, double lon, int year, int month, int day,
+                            double offsetHours, int asrFactor, kelvara::HighLatRule rule) {
+  const kelvara::DayRecord r =
+      kelvara::recordFor(year, month, day, lat, lon, offsetHours, asrFactor, rule);
+  emscripten::val out = emscripten::val::object();
+  emscripten::val adjusted = emscripten::val::array();
+  for (std::size_t i = 0; i < kelvara::kTimeCount; ++i) {
+    const std::string key(kelvara::kTimeKeys[i]);
+    out.set(key, r.times[i]);
+    if (r.adjusted[i]) adjusted.call<void>("push", key);
+  }
+  out.set("adjusted", adjusted);
+  return out;
+}
+
 emscripten::val timesFor(double lat, double lon, int year, int month, int day, double offsetHours,
                          int asrFactor) {
-  const kelvara::Times t = kelvara::timesFor(year, month, day, lat, lon, offsetHours, asrFactor);
-  emscripten::val out = emscripten::val::object();
-  for (std::size_t i = 0; i < kelvara::kTimeCount; ++i)
-    out.set(std::string(kelvara::kTimeKeys[i]), t[i]);
-  return out;
+  return timesObject(lat, lon, year, month, day, offsetHours, asrFactor,
+                     kelvara::HighLatRule::kNone);
+}
+
+// The rule is a string naming it; any other value (undefined, null, a number, an unknown name)
+// is no rule.
+emscripten::val timesForRule(double lat, double lon, int year, int month, int day,
+                             double offsetHours, int asrFactor, emscripten::val highLatRule) {
+  const auto rule = highLatRule.isString()
+                        ? kelvara::highLatRuleNamed(highLatRule.as<std::string>())
+                        : std::nullopt;
+  return timesObject(lat, lon, year, month, day, offsetHours, asrFactor,
+                     rule.value_or(kelvara::HighLatRule::kNone));
 }
 
 emscripten::val cityTable() {
@@ -62,12 +87,17 @@ EMSCRIPTEN_BINDINGS(kelvara_core) {
   emscripten::function("julianDate", &kelvara::julianDate);
   // version() -> string: the core's release number.
   emscripten::function("version", &version);
-  // timesFor(lat, lon, year, month, day, offsetHours, asrFactor) -> object: the day's prayer
-  // times {Fajr, Sunrise, Dhuhr, Asr, Maghrib, Isha, Imsak, Lastthird} (keys in that order),
-  // each "HH:MM" (24-hour wall clock of the given offset) or "--:--" when it does not occur.
-  // Degrees north/east, month 1-12 (a day or month past the end rolls over, as with Date),
-  // offset in hours east of UTC (fractions allowed), asrFactor 1 (Shafi'i) or 2 (Hanafi).
+  // timesFor(lat, lon, year, month, day, offsetHours, asrFactor[, highLatRule]) -> object: the
+  // day's prayer times {Fajr, Sunrise, Dhuhr, Asr, Maghrib, Isha, Imsak, Lastthird} (keys in
+  // that order), each "HH:MM" (24-hour wall clock of the given offset) or "--:--" when it does
+  // not occur, and then `adjusted`: an array of the keys the high-latitude rule changed, in that
+  // order (only "Fajr", "Isha" and "Imsak" can be; [] with no rule). Degrees north/east, month
+  // 1-12 (a day or month past the end rolls over, as with Date), offset in hours east of UTC
+  // (fractions allowed), asrFactor 1 (Shafi'i) or 2 (Hanafi). highLatRule is 'none', 'middle',
+  // 'seventh' or 'angle' (prayer.hpp: HighLatRule); missing, not a string or another string, it
+  // is 'none'. The two arities are two embind overloads of one name.
   emscripten::function("timesFor", &timesFor);
+  emscripten::function("timesFor", &timesForRule);
   // cityTable() -> array of {name, city, country, lat, lon, tz}: the 36 built-in cities in the
   // order of the stored index (name Arabic, city English, tz an IANA zone).
   emscripten::function("cityTable", &cityTable);

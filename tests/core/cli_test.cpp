@@ -94,10 +94,10 @@ TEST(CliTimes, TextJsonAndSchool) {
 
   const Result json = run(with(kCairo, {"--json"}));
   EXPECT_EQ(json.code, 0) << json.err;
-  EXPECT_EQ(
-      json.out,
-      "{\"Fajr\":\"04:31\",\"Sunrise\":\"05:58\",\"Dhuhr\":\"12:02\",\"Asr\":\"15:30\","
-      "\"Maghrib\":\"18:07\",\"Isha\":\"19:24\",\"Imsak\":\"04:21\",\"Lastthird\":\"02:00\"}\n");
+  EXPECT_EQ(json.out,
+            "{\"Fajr\":\"04:31\",\"Sunrise\":\"05:58\",\"Dhuhr\":\"12:02\",\"Asr\":\"15:30\","
+            "\"Maghrib\":\"18:07\",\"Isha\":\"19:24\",\"Imsak\":\"04:21\",\"Lastthird\":\"02:00\","
+            "\"adjusted\":[]}\n");
 
   const Result hanafi = run(with(kCairo, {"--asr", "2"}));
   EXPECT_EQ(hanafi.out,
@@ -116,6 +116,89 @@ TEST(CliTimes, MissingTimesPrintAsDashes) {
   EXPECT_EQ(r.out,
             "Fajr --:--\nSunrise 04:43\nDhuhr 13:02\nAsr 17:25\nMaghrib 21:21\nIsha --:--\n"
             "Imsak --:--\nLastthird 02:16\n");
+}
+
+const std::vector<std::string> kLondonJune = {"times",      "--city",   "31", "--date",
+                                              "2025-06-21", "--offset", "1"};
+
+TEST(CliTimes, HighLatitudeRule) {
+  // London on 21 June: the angles give no Fajr, Isha or Imsak. A rule's times are marked '*' in
+  // the text and listed in "adjusted" in the JSON (values:
+  // tests/vectors/prayer/high-latitude.json).
+  const struct {
+    const char* rule;
+    const char* text;
+    const char* json;
+  } cases[] = {
+      {"none",
+       "Fajr --:--\nSunrise 04:43\nDhuhr 13:02\nAsr 17:25\nMaghrib 21:21\nIsha --:--\n"
+       "Imsak --:--\nLastthird 02:16\n",
+       R"({"Fajr":"--:--","Sunrise":"04:43","Dhuhr":"13:02","Asr":"17:25","Maghrib":"21:21","Isha":"--:--","Imsak":"--:--","Lastthird":"02:16","adjusted":[]})"},
+      {"middle",
+       "Fajr 01:02*\nSunrise 04:43\nDhuhr 13:02\nAsr 17:25\nMaghrib 21:21\nIsha 01:02*\n"
+       "Imsak 00:52*\nLastthird 02:16\n",
+       R"({"Fajr":"01:02","Sunrise":"04:43","Dhuhr":"13:02","Asr":"17:25","Maghrib":"21:21","Isha":"01:02","Imsak":"00:52","Lastthird":"02:16","adjusted":["Fajr","Isha","Imsak"]})"},
+      {"seventh",
+       "Fajr 03:40*\nSunrise 04:43\nDhuhr 13:02\nAsr 17:25\nMaghrib 21:21\nIsha 22:25*\n"
+       "Imsak 03:30*\nLastthird 02:16\n",
+       R"({"Fajr":"03:40","Sunrise":"04:43","Dhuhr":"13:02","Asr":"17:25","Maghrib":"21:21","Isha":"22:25","Imsak":"03:30","Lastthird":"02:16","adjusted":["Fajr","Isha","Imsak"]})"},
+      {"angle",
+       "Fajr 02:19*\nSunrise 04:43\nDhuhr 13:02\nAsr 17:25\nMaghrib 21:21\nIsha 23:30*\n"
+       "Imsak 02:09*\nLastthird 02:16\n",
+       R"({"Fajr":"02:19","Sunrise":"04:43","Dhuhr":"13:02","Asr":"17:25","Maghrib":"21:21","Isha":"23:30","Imsak":"02:09","Lastthird":"02:16","adjusted":["Fajr","Isha","Imsak"]})"},
+  };
+  for (const auto& c : cases) {
+    const Result text = run(with(kLondonJune, {"--high-lat", c.rule}));
+    EXPECT_EQ(text.code, 0) << c.rule << ": " << text.err;
+    EXPECT_EQ(text.out, c.text) << c.rule;
+    // The option may come anywhere, also after --json.
+    const Result json = run(with({"times", "--json", "--high-lat", c.rule},
+                                 {kLondonJune.begin() + 1, kLondonJune.end()}));
+    EXPECT_EQ(json.code, 0) << c.rule << ": " << json.err;
+    EXPECT_EQ(json.out, std::string(c.json) + "\n") << c.rule;
+  }
+  // No option is the rule none.
+  EXPECT_EQ(run(kLondonJune).out, cases[0].text);
+  // Where the angles' times lie inside every portion (London in December), a rule changes and
+  // marks nothing.
+  const std::vector<std::string> december = {"times",      "--city",   "31", "--date",
+                                             "2025-12-21", "--offset", "0"};
+  const std::string plain = run(december).out;
+  ASSERT_EQ(lines(plain).size(), 8u);
+  for (const char* rule : {"middle", "seventh", "angle"}) {
+    EXPECT_EQ(run(with(december, {"--high-lat", rule})).out, plain) << rule;
+    EXPECT_NE(run(with(december, {"--high-lat", rule, "--json"})).out.find(R"("adjusted":[]})"),
+              std::string::npos)
+        << rule;
+  }
+}
+
+TEST(CliTimes, HighLatitudeRuleInAMonthTable) {
+  // June in London under the seventh rule: every day's Fajr, Isha and Imsak are the rule's and
+  // marked, no other field is; the JSON lines list the same keys.
+  const std::vector<std::string> june = {"times",    "--city", "31",         "--month", "2025-06",
+                                         "--offset", "1",      "--high-lat", "seventh"};
+  const auto rows = lines(run(june).out);
+  ASSERT_EQ(rows.size(), 30u);
+  for (const auto& row : rows) {
+    const auto f = fields(row);
+    ASSERT_EQ(f.size(), 9u) << row;
+    for (std::size_t k = 1; k < f.size(); ++k) {
+      const bool byRule = k == 1 || k == 6 || k == 7;  // Fajr, Isha, Imsak
+      EXPECT_EQ(f[k].size(), byRule ? 6u : 5u) << row;
+      EXPECT_EQ(f[k].back() == '*', byRule) << row;
+    }
+  }
+  const auto json = lines(run(with(june, {"--json"})).out);
+  ASSERT_EQ(json.size(), 30u);
+  for (const auto& line : json) {
+    EXPECT_EQ(line.rfind("{\"date\":\"2025-06-", 0), 0u) << line;
+    EXPECT_NE(line.find(R"(,"adjusted":["Fajr","Isha","Imsak"]})"), std::string::npos) << line;
+  }
+  // Without the rule nothing is marked.
+  for (const auto& row :
+       lines(run({"times", "--city", "31", "--month", "2025-06", "--offset", "1"}).out))
+    EXPECT_EQ(row.find('*'), std::string::npos) << row;
 }
 
 TEST(CliTimes, MonthHasOneLinePerDay) {
@@ -278,6 +361,13 @@ TEST(CliTimes, BadInputIsOneLineAndExitTwo) {
        "city and coordinates"},
       {with(kCairo, {"--asr", "3"}), "school factor 3"},
       {with(kCairo, {"--asr", "hanafi"}), "school by name"},
+      {with(kCairo, {"--high-lat", "north"}), "unknown high-latitude rule"},
+      {with(kCairo, {"--high-lat", "Middle"}), "rule name in another case"},
+      {with(kCairo, {"--high-lat", "seventh "}), "rule name with a space"},
+      {with(kCairo, {"--high-lat", "1"}), "rule by number"},
+      {with(kCairo, {"--high-lat", ""}), "empty rule"},
+      {with(kCairo, {"--high-lat"}), "rule without its value"},
+      {with(kCairo, {"--high-lat", "middle", "--high-lat", "middle"}), "rule twice"},
       {{"times", "--lat", "30\nsecond line", "--lon", "31", "--offset", "2", "--date",
         "2025-03-21"},
        "newline in a value"},
@@ -388,6 +478,10 @@ TEST(CliTimes, AnOptionInPlaceOfAValueIsAMissingValue) {
        "option --lat needs a value"},
       {{"times", "--city", "0", "--offset", "--json", "--date", "2025-03-21"},
        "option --offset needs a value"},
+      {{"times", "--city", "0", "--high-lat", "--offset", "2", "--date", "2025-03-21"},
+       "option --high-lat needs a value"},
+      {{"times", "--city", "0", "--offset", "2", "--high-lat", "--date", "2025-03-21"},
+       "option --high-lat needs a value"},
   };
   for (const auto& c : cases) {
     const Result r = run(c.args);
@@ -454,6 +548,9 @@ TEST(CliErrors, EchoedArgumentsAreCutAndEscaped) {
   EXPECT_EQ(run({"times", "--city", "0", "--offset", "2", "--date", std::string(70, '9')}).err,
             "kelvara-cli times: --date must be a day YYYY-MM-DD, got '" + std::string(60, '9') +
                 ell + "'\n");
+  EXPECT_EQ(run(with(kCairo, {"--high-lat", "mid\x1b[2Jdle"})).err,
+            "kelvara-cli times: --high-lat must be none, middle, seventh or angle, got "
+            "'mid\\x1b[2Jdle'\n");
 }
 
 TEST(CliOutput, AFailedWriteIsExitOne) {
@@ -465,6 +562,7 @@ TEST(CliOutput, AFailedWriteIsExitOne) {
       kCairo,
       with(kCairo, {"--json"}),
       {"times", "--city", "0", "--month", "2024-02", "--offset", "2"},
+      with(kLondonJune, {"--high-lat", "angle"}),
   };
   for (const auto& args : cases) {
     const std::string what = args[0] + (args.size() > 1 ? " " + args[1] : "");
@@ -725,6 +823,10 @@ TEST(CliHelp, UsageNamesTheTimesCommand) {
   const Result r = run({"help"});
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("kelvara-cli times"), std::string::npos);
+  // The rule option, its values and the text output's mark.
+  for (const char* word :
+       {"--high-lat RULE", "none", "middle", "seventh", "angle", "HH:MM*", "\"adjusted\""})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
 }  // namespace

@@ -83,15 +83,37 @@ void checkCase(const std::string& file, const Json& c, int& checked) {
   if (c.contains("julianDate")) {
     EXPECT_DOUBLE_EQ(kelvara::julianDate(y, m, d), c.at("julianDate").get<double>()) << where;
   }
-  const auto t = kelvara::timesFor(y, m, d, c.at("lat").get<double>(), c.at("lon").get<double>(),
-                                   c.at("offset").get<double>(), asrFactor);
-  const Json& expected = c.at("expected");
-  ASSERT_TRUE(expected.is_object() && !expected.empty()) << where;
-  for (const auto& [key, want] : expected.items()) {
-    const int k = keyIndex(key);
-    ASSERT_GE(k, 0) << where << ": unknown key " << key;
-    EXPECT_EQ(t[k], want.get<std::string>()) << where << ": " << key;
-    ++checked;
+  const double lat = c.at("lat").get<double>(), lon = c.at("lon").get<double>(),
+               offset = c.at("offset").get<double>();
+  const auto t = kelvara::timesFor(y, m, d, lat, lon, offset, asrFactor);
+  const auto checkTimes = [&](const kelvara::Times& got, const Json& expected,
+                              const std::string& label) {
+    ASSERT_TRUE(expected.is_object() && !expected.empty()) << label;
+    for (const auto& [key, want] : expected.items()) {
+      const int k = keyIndex(key);
+      ASSERT_GE(k, 0) << label << ": unknown key " << key;
+      EXPECT_EQ(got[k], want.get<std::string>()) << label << ": " << key;
+      ++checked;
+    }
+  };
+  checkTimes(t, c.at("expected"), where);
+  // With no rule, the record is timesFor's and nothing is adjusted.
+  const auto plain =
+      kelvara::recordFor(y, m, d, lat, lon, offset, asrFactor, kelvara::HighLatRule::kNone);
+  EXPECT_EQ(plain.times, t) << where;
+  EXPECT_TRUE(plain.adjusted.none()) << where;
+  if (!c.contains("rules")) return;
+  // Each rule's record, and exactly the keys it adjusted.
+  for (const auto& [name, r] : c.at("rules").items()) {
+    const auto rule = kelvara::highLatRuleNamed(name);
+    ASSERT_TRUE(rule.has_value()) << where << ": unknown rule " << name;
+    const auto got = kelvara::recordFor(y, m, d, lat, lon, offset, asrFactor, *rule);
+    checkTimes(got.times, r.at("expected"), where + " rule " + name);
+    std::vector<std::string> adjusted;
+    for (std::size_t k = 0; k < kelvara::kTimeCount; ++k)
+      if (got.adjusted[k]) adjusted.emplace_back(kelvara::kTimeKeys[k]);
+    EXPECT_EQ(adjusted, r.at("adjusted").get<std::vector<std::string>>())
+        << where << " rule " << name;
   }
 }
 
@@ -99,7 +121,7 @@ TEST(PrayerVectors, EveryCaseOfEveryFile) {
   ASSERT_TRUE(std::filesystem::is_directory(kVectorDir))
       << "run from the source root: " << kVectorDir;
   const auto files = loadVectorFiles();
-  ASSERT_GE(files.size(), 2u) << "examples.json and reference.json expected";
+  ASSERT_GE(files.size(), 3u) << "examples.json, high-latitude.json and reference.json expected";
   int checked = 0;
   for (const auto& [file, doc] : files) {
     const Json& cases = doc.at("cases");
@@ -343,6 +365,276 @@ TEST(PrayerProperties, NoAsrWhileTheSunStaysDown) {
   EXPECT_EQ(t[4], "--:--");
   EXPECT_NE(t[0], "--:--");
   EXPECT_NE(t[5], "--:--");
+}
+
+// ---- the high-latitude rules -------------------------------------------------------------------
+
+using kelvara::HighLatRule;
+
+// Positions in the record.
+enum Key : std::size_t { kFajr, kSunrise, kDhuhr, kAsr, kMaghrib, kIsha, kImsak, kLastthird };
+
+struct RuleCase {
+  HighLatRule rule;
+  const char* name;
+  double fajrPortion, ishaPortion;  // of the night
+};
+const RuleCase kRules[] = {
+    {HighLatRule::kMiddle, "middle", 0.5, 0.5},
+    {HighLatRule::kSeventh, "seventh", 1.0 / 7.0, 1.0 / 7.0},
+    {HighLatRule::kAngle, "angle", 19.5 / 60.0, 17.5 / 60.0},
+};
+
+std::vector<std::string> adjustedKeys(const kelvara::DayRecord& r) {
+  std::vector<std::string> keys;
+  for (std::size_t k = 0; k < kelvara::kTimeCount; ++k)
+    if (r.adjusted[k]) keys.emplace_back(kelvara::kTimeKeys[k]);
+  return keys;
+}
+
+// Minutes from `from` to `to` on the clock, in [-720, 720).
+int clockMinutes(int from, int to) { return ((to - from) % 1440 + 1440 + 720) % 1440 - 720; }
+
+// Hours of the night that the record of `y-m-d` divides: Maghrib to the next Sunrise.
+double nightHours(int y, int m, int d, double lat, double lon, double offset) {
+  const double jd = kelvara::julianDate(y, m, d);
+  const auto today = kelvara::dayTimes(jd, lat, lon, offset, 1);
+  const auto next = kelvara::dayTimes(jd + 1, lat, lon, offset, 1);
+  return std::fmod(next.sunrise - today.maghrib + 24.0, 24.0);
+}
+
+TEST(HighLatRule, Names) {
+  const struct {
+    std::string_view name;
+    HighLatRule rule;
+  } known[] = {
+      {"none", HighLatRule::kNone},
+      {"middle", HighLatRule::kMiddle},
+      {"seventh", HighLatRule::kSeventh},
+      {"angle", HighLatRule::kAngle},
+  };
+  for (const auto& c : known) {
+    EXPECT_EQ(kelvara::highLatRuleNamed(c.name), c.rule) << c.name;
+    EXPECT_EQ(kelvara::kHighLatRuleNames[static_cast<std::size_t>(c.rule)], c.name);
+  }
+  // Only the exact names: no other case, spaces, abbreviations, other libraries' names.
+  const std::string_view unknown[] = {
+      "",        "None",      "MIDDLE", " middle",
+      "middle ", "seventh\n", "mid",    "middleofthenight",
+      "1/7",     "twilight",  "Angle",  std::string_view("angle\0", 6)};
+  for (const auto name : unknown)
+    EXPECT_FALSE(kelvara::highLatRuleNamed(name).has_value()) << "[" << name << "]";
+}
+
+TEST(HighLatRule, LondonSummerSolsticeHasFajrAndIshaInTheNight) {
+  // 21 June: the sun stays above 17.5 degrees below the horizon, so the angles give no Fajr, Isha
+  // or Imsak; each rule puts Fajr and Isha at its bounds, inside the night.
+  const double lat = 51.50643, lon = -0.12719, offset = 1;
+  const auto plain = kelvara::recordFor(2025, 6, 21, lat, lon, offset, 1, HighLatRule::kNone);
+  EXPECT_EQ(plain.times, kelvara::timesFor(2025, 6, 21, lat, lon, offset, 1));
+  for (const Key k : {kFajr, kIsha, kImsak}) EXPECT_EQ(plain.times[k], "--:--");
+  EXPECT_TRUE(plain.adjusted.none());
+
+  const double night = nightHours(2025, 6, 21, lat, lon, offset);
+  ASSERT_GT(night, 6.0);
+  ASSERT_LT(night, 9.0);
+  const int maghrib = minutesOf(plain.times[kMaghrib]);
+  const int sunrise = (maghrib + static_cast<int>(std::lround(night * 60))) % 1440;
+  for (const auto& r : kRules) {
+    const auto rec = kelvara::recordFor(2025, 6, 21, lat, lon, offset, 1, r.rule);
+    const int fajr = minutesOf(rec.times[kFajr]), isha = minutesOf(rec.times[kIsha]);
+    ASSERT_GE(fajr, 0) << r.name;
+    ASSERT_GE(isha, 0) << r.name;
+    // Both in the night: after Maghrib and before the next Sunrise, Isha not after Fajr.
+    const int ishaIn = clockMinutes(maghrib, isha), fajrIn = clockMinutes(maghrib, fajr);
+    EXPECT_GT(ishaIn, 0) << r.name;
+    EXPECT_LE(ishaIn, fajrIn) << r.name;
+    EXPECT_LT(fajrIn, night * 60) << r.name;
+    // At the bounds: the portion of the night from Sunrise back and from Maghrib on.
+    EXPECT_NEAR(clockMinutes(fajr, sunrise), r.fajrPortion * night * 60, 1.0) << r.name;
+    EXPECT_NEAR(ishaIn, r.ishaPortion * night * 60, 1.0) << r.name;
+    // Imsak follows the rule's Fajr; the other times are the angles' own.
+    EXPECT_EQ(clockMinutes(minutesOf(rec.times[kImsak]), fajr), 10) << r.name;
+    for (const Key k : {kSunrise, kDhuhr, kAsr, kMaghrib, kLastthird})
+      EXPECT_EQ(rec.times[k], plain.times[k]) << r.name << " " << kelvara::kTimeKeys[k];
+    EXPECT_EQ(adjustedKeys(rec), (std::vector<std::string>{"Fajr", "Isha", "Imsak"})) << r.name;
+  }
+}
+
+TEST(HighLatRule, NothingChangesWhereTheAnglesLieInsideEveryPortion) {
+  const struct {
+    const char* place;
+    double lat, lon;
+    int y, m, d;
+    double offset;
+    const char* why;
+  } cases[] = {
+      {"London", 51.50643, -0.12719, 2025, 12, 21, 0, "a 16-hour night"},
+      {"Paris", 48.85717, 2.3414, 2025, 12, 21, 1, "a 16-hour night"},
+      {"Jakarta", -6.2146, 106.8451, 2025, 6, 21, 7, "near the equator, June"},
+      {"Jakarta", -6.2146, 106.8451, 2025, 12, 21, 7, "near the equator, December"},
+      {"Quito", -0.1807, -78.4678, 2025, 3, 20, -5, "on the equator at the equinox"},
+      {"Cape Town", -33.9249, 18.4241, 2025, 6, 21, 2, "southern winter"},
+      {"Sydney", -33.8688, 151.2093, 2025, 6, 21, 10, "southern winter"},
+      {"Makkah", 21.4211, 39.82223, 2025, 12, 21, 3, "winter"},
+      {"Tromso", 69.6496, 18.956, 2025, 12, 21, 1, "polar night: no Maghrib, no night to divide"},
+      {"Tromso", 69.6496, 18.956, 2025, 6, 21, 2, "midnight sun: no night to divide"},
+  };
+  for (const auto& c : cases) {
+    const auto plain =
+        kelvara::recordFor(c.y, c.m, c.d, c.lat, c.lon, c.offset, 1, HighLatRule::kNone);
+    for (const auto& r : kRules) {
+      const auto rec = kelvara::recordFor(c.y, c.m, c.d, c.lat, c.lon, c.offset, 1, r.rule);
+      EXPECT_EQ(rec.times, plain.times) << c.place << " " << c.why << ": " << r.name;
+      EXPECT_TRUE(rec.adjusted.none()) << c.place << " " << c.why << ": " << r.name;
+    }
+  }
+}
+
+TEST(HighLatRule, EveryDayOf2025AtEveryCity) {
+  // The rule bounds Fajr and Isha also where the angles give a time: a time more than a minute
+  // inside its bound is kept, one more than a minute beyond it (or missing) becomes the bound.
+  // Every city of the table has a night every day, so every rule gives Fajr and Isha every day.
+  for (const auto& r : kRules) {
+    int kept = 0, moved = 0, supplied = 0;
+    for (const auto& city : kelvara::kCities) {
+      const double offset = std::round(city.lon / 15.0);
+      for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= daysIn(2025, m); ++d) {
+          const std::string where = std::string(city.city) + " 2025-" + std::to_string(m) + "-" +
+                                    std::to_string(d) + " " + r.name;
+          const double jd = kelvara::julianDate(2025, m, d);
+          const auto angles = kelvara::dayTimes(jd, city.lat, city.lon, offset, 1);
+          const double night = nightHours(2025, m, d, city.lat, city.lon, offset);
+          const auto plain =
+              kelvara::recordFor(2025, m, d, city.lat, city.lon, offset, 1, HighLatRule::kNone);
+          const auto rec = kelvara::recordFor(2025, m, d, city.lat, city.lon, offset, 1, r.rule);
+          ASSERT_NE(rec.times[kFajr], "--:--") << where;
+          ASSERT_NE(rec.times[kIsha], "--:--") << where;
+
+          // Minutes by which the angle's time lies beyond the bound (negative: inside it).
+          const double fajrBeyond =
+              (std::fmod(angles.sunrise - angles.fajr + 24.0, 24.0) - r.fajrPortion * night) * 60;
+          const double ishaBeyond =
+              (std::fmod(angles.isha - angles.maghrib + 24.0, 24.0) - r.ishaPortion * night) * 60;
+          const int sunrise = minutesOf(rec.times[kSunrise]),
+                    maghrib = minutesOf(rec.times[kMaghrib]);
+          const struct {
+            Key key;
+            double beyond;
+            int fromBound;  // the record's distance from its bound's base time, minutes
+            double portion;
+          } times[] = {
+              {kFajr, fajrBeyond, clockMinutes(minutesOf(rec.times[kFajr]), sunrise),
+               r.fajrPortion},
+              {kIsha, ishaBeyond, clockMinutes(maghrib, minutesOf(rec.times[kIsha])),
+               r.ishaPortion},
+          };
+          for (const auto& t : times) {
+            const char* name = kelvara::kTimeKeys[t.key].data();
+            if (std::isnan(t.beyond) || t.beyond > 1.0) {
+              EXPECT_NEAR(t.fromBound, t.portion * night * 60, 1.0) << where << " " << name;
+              EXPECT_TRUE(rec.adjusted[t.key]) << where << " " << name;
+              ++(std::isnan(t.beyond) ? supplied : moved);
+            } else if (t.beyond < -1.0) {
+              EXPECT_EQ(rec.times[t.key], plain.times[t.key]) << where << " " << name;
+              EXPECT_FALSE(rec.adjusted[t.key]) << where << " " << name;
+              ++kept;
+            }
+          }
+          // Imsak is the rule's Fajr less ten minutes, adjusted with it; the rest never changes.
+          EXPECT_EQ(clockMinutes(minutesOf(rec.times[kImsak]), minutesOf(rec.times[kFajr])), 10)
+              << where;
+          EXPECT_EQ(rec.adjusted[kImsak], rec.adjusted[kFajr]) << where;
+          for (std::size_t k = 0; k < kelvara::kTimeCount; ++k) {
+            EXPECT_EQ(rec.adjusted[k], rec.times[k] != plain.times[k])
+                << where << " " << kelvara::kTimeKeys[k];
+            if (k != kFajr && k != kIsha && k != kImsak) {
+              EXPECT_EQ(rec.times[k], plain.times[k]) << where << " " << kelvara::kTimeKeys[k];
+            }
+          }
+        }
+    }
+    EXPECT_GT(kept, 0) << r.name;
+    EXPECT_GT(supplied, 0) << r.name << ": the northern cities lack Fajr in summer";
+    if (r.rule != HighLatRule::kMiddle) {
+      EXPECT_GT(moved, 0) << r.name << ": some angle times lie beyond the bound";
+    }
+  }
+}
+
+TEST(HighLatRule, TimesMoveSmoothlyThroughTheYear) {
+  // Bounding every time, not only the missing ones, keeps Fajr and Isha moving by minutes from
+  // one day to the next under the seventh and the angle rules; replacing only missing times
+  // would jump by hours on the first day the angle is lost.
+  const struct {
+    const char* place;
+    double lat, lon, offset;
+  } places[] = {
+      {"London", 51.50643, -0.12719, 0},
+      {"Berlin", 52.51604, 13.37691, 1},
+      {"Ushuaia", -54.8019, -68.303, -3},
+  };
+  for (const auto& p : places)
+    for (const auto& r : kRules) {
+      if (r.rule == HighLatRule::kMiddle) continue;  // the angles' own times move faster near it
+      kelvara::Times before;
+      int maxStep = 0;
+      for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= daysIn(2025, m); ++d) {
+          const auto rec = kelvara::recordFor(2025, m, d, p.lat, p.lon, p.offset, 1, r.rule);
+          if (!before[kFajr].empty())
+            for (const Key k : {kFajr, kIsha}) {
+              const int step =
+                  std::abs(clockMinutes(minutesOf(before[k]), minutesOf(rec.times[k])));
+              EXPECT_LE(step, 10) << p.place << " " << r.name << " 2025-" << m << "-" << d << " "
+                                  << kelvara::kTimeKeys[k];
+              maxStep = std::max(maxStep, step);
+            }
+          before = rec.times;
+        }
+      EXPECT_GT(maxStep, 0) << p.place << " " << r.name;
+    }
+}
+
+TEST(HighLatRule, JsonListsTheAdjustedKeys) {
+  const auto london = [](HighLatRule rule) {
+    return kelvara::recordFor(2025, 6, 21, 51.50643, -0.12719, 1, 1, rule);
+  };
+  kelvara::DayRecord ishaOnly = london(HighLatRule::kNone);
+  ishaOnly.adjusted.set(kIsha);
+  kelvara::DayRecord all = ishaOnly;
+  all.adjusted.set();
+  const struct {
+    kelvara::DayRecord record;
+    const char* json;
+  } cases[] = {
+      {london(HighLatRule::kNone),
+       R"({"Fajr":"--:--","Sunrise":"04:43","Dhuhr":"13:02","Asr":"17:25","Maghrib":"21:21","Isha":"--:--","Imsak":"--:--","Lastthird":"02:16","adjusted":[]})"},
+      {london(HighLatRule::kMiddle),
+       R"({"Fajr":"01:02","Sunrise":"04:43","Dhuhr":"13:02","Asr":"17:25","Maghrib":"21:21","Isha":"01:02","Imsak":"00:52","Lastthird":"02:16","adjusted":["Fajr","Isha","Imsak"]})"},
+      {ishaOnly,
+       R"({"Fajr":"--:--","Sunrise":"04:43","Dhuhr":"13:02","Asr":"17:25","Maghrib":"21:21","Isha":"--:--","Imsak":"--:--","Lastthird":"02:16","adjusted":["Isha"]})"},
+      {all,
+       R"({"Fajr":"--:--","Sunrise":"04:43","Dhuhr":"13:02","Asr":"17:25","Maghrib":"21:21","Isha":"--:--","Imsak":"--:--","Lastthird":"02:16","adjusted":["Fajr","Sunrise","Dhuhr","Asr","Maghrib","Isha","Imsak","Lastthird"]})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kelvara::recordJson(c.record), c.json);
+}
+
+TEST(PrayerVectors, HighLatitudeFileHasEveryRule) {
+  // The rule cases are read by EveryCaseOfEveryFile; here, that none of them is left out.
+  const Json doc = kelvara::testing::readJsonFile(kVectorDir / "high-latitude.json");
+  int changed = 0;
+  for (const Json& c : doc.at("cases")) {
+    const Json& rules = c.at("rules");
+    for (const auto& r : kRules) {
+      ASSERT_TRUE(rules.contains(r.name)) << c.at("place") << " " << c.at("date") << ": " << r.name;
+      EXPECT_EQ(rules.at(r.name).at("expected").size(), kelvara::kTimeCount);
+      changed += !rules.at(r.name).at("adjusted").empty();
+    }
+  }
+  EXPECT_GE(doc.at("cases").size(), 10u);
+  EXPECT_GT(changed, 0);
 }
 
 // ---- the city table ---------------------------------------------------------------------------

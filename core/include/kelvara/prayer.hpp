@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,5 +51,42 @@ Times timesFor(int year, int month, int day, double lat, double lon, double offs
 
 // {"Fajr":"04:31",...,"Lastthird":"02:00"}: the record as one JSON object, keys in order.
 std::string timesJson(const Times& times);
+
+// Where the sun stays above 19.5° or 17.5° below the horizon all night (above about 48.5° in
+// summer), or the angle gives a time deep in a short night, a rule bounds Fajr and Isha by a
+// portion p of the night (Maghrib to the next Sunrise): Fajr is not earlier than Sunrise - p *
+// night, and Isha not later than Maghrib + p * night. A time the angle gives inside that bound is
+// kept; a missing time or one beyond it becomes the bound. Imsak follows the bounded Fajr; the
+// other times, and the last third, do not depend on the rule. Without a Sunrise or a Maghrib
+// (midnight sun, polar night) there is no night to divide and nothing changes.
+enum class HighLatRule {
+  kNone,     // the angles alone: a time the sun never reaches stays "--:--"
+  kMiddle,   // p = 1/2: Fajr and Isha no further than the middle of the night
+  kSeventh,  // p = 1/7: Fajr in the last seventh of the night, Isha in the first
+  kAngle,    // p = angle / 60: 19.5/60 of the night for Fajr, 17.5/60 for Isha
+};
+
+// The rules' names, in the enum's order.
+inline constexpr std::array<std::string_view, 4> kHighLatRuleNames = {"none", "middle", "seventh",
+                                                                      "angle"};
+
+// The rule named `name` (exactly one of kHighLatRuleNames); nullopt for anything else.
+std::optional<HighLatRule> highLatRuleNamed(std::string_view name);
+
+// A day's record under a rule, and which of its times the rule changed: bit i stands for
+// kTimeKeys[i], set when the time differs from the one the angles alone give (only Fajr, Isha
+// and Imsak can be).
+struct DayRecord {
+  Times times;
+  std::bitset<kTimeCount> adjusted;
+};
+
+// timesFor under `rule`; HighLatRule::kNone gives timesFor's record and no adjusted time.
+DayRecord recordFor(int year, int month, int day, double lat, double lon, double offsetHours,
+                    int asrFactor, HighLatRule rule);
+
+// timesJson's object with one more key, "adjusted": the keys the rule changed, in record order
+// ({...,"Lastthird":"02:16","adjusted":["Fajr","Isha","Imsak"]}; [] when none).
+std::string recordJson(const DayRecord& record);
 
 }  // namespace kelvara
