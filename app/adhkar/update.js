@@ -80,11 +80,11 @@ var KlvrUpdate = (function () {
     } else {
       html = klvrEsc(it.source || 'من كتاب «حصن المسلم»');
     }
-    return '<div class="dsrc" dir="rtl">' + html + badge(key) + '</div>';
+    return '<div class="dsrc" lang="ar" dir="rtl">' + html + badge(key) + '</div>';
   }
 
   function hadithHtml(book, h) {
-    return '<div class="hsrc" dir="rtl">' + kelvaraHadithSourceGrade(book, h, klvrEsc) + '</div>';
+    return '<div class="hsrc" lang="ar" dir="rtl">' + kelvaraHadithSourceGrade(book, h, klvrEsc) + '</div>';
   }
 
   return { adhkarSourceHtml: adhkarSourceHtml, hadithHtml: hadithHtml };

@@ -9,10 +9,11 @@ klvrLayer('prayer-tab', function () {
   view.className = 'view';
   view.id = 'view-prayer';
   view.innerHTML =
-    '<div class="backbar" dir="rtl"><button type="button" class="back-btn" data-nav="home">‹ رجوع</button><h2>الصلاة</h2></div>';
+    '<div class="backbar" lang="ar" dir="rtl"><button type="button" class="back-btn" data-nav="home">‹ رجوع</button><h2>الصلاة</h2></div>';
   view.appendChild(card);
   var row = document.createElement('div');
   row.className = 'btn-row prayer-tools';
+  row.lang = 'ar';
   row.dir = 'rtl';
   row.innerHTML = '<button type="button" data-tool="qibla">🧭 اتجاه القبلة</button>' +
     '<button type="button" data-tool="rawatib">🕌 السنن الرواتب</button>';

@@ -114,7 +114,7 @@ const I18N = {
   notifyHelpLi2: ['اختار «إعدادات الموقع» ← «الإشعارات» ← «السماح».', 'Choose “Site settings” → “Notifications” → “Allow”.'],
   notifyHelpAlt: ['دوس مطوّلاً على أيقونة كلفارا ← «معلومات التطبيق» ← «الإشعارات» ← فعّلها. بعدها ارجع ودوس «تحقق تاني».', 'Long-press the Kelvara icon → “App info” → “Notifications” → turn them on. Then come back and tap “Check again”.'],
   notifyRecheck: ['تحقق تاني ✓', 'Check again ✓'],
-  notifyNote: ['زرار «إشعارات الأذان (والتطبيق مقفول)» بيبعت لك إشعار في وقت كل صلاة حتى لو التطبيق مقفول تماماً، والدوس عليه يفتح كلفارا لسماع الأذان. على آيفون لازم تثبّت كلفارا على الشاشة الرئيسية الأول.', 'The “Adhan notifications (app closed)” button sends you a notification at each prayer time even if the app is fully closed; tapping it opens Kelvara to hear the Adhan. On iPhone, install Kelvara to the home screen first.'],
+  notifyNote: ['زرار «إشعارات الأذان (والتطبيق مقفول)» بيبعت لك إشعار في وقت كل صلاة حتى لو التطبيق مقفول تماماً، والدوس عليه يفتح كلفارا لسماع الأذان. على آيفون لازم تثبّت كلفارا على الشاشة الرئيسية الأول.', 'The “🔔 فعّل إشعارات الأذان (والتطبيق مقفول)” button (Adhan notifications while the app is closed) sends you a notification at each prayer time even if the app is fully closed; tapping it opens Kelvara to hear the Adhan. On iPhone, install Kelvara to the home screen first.'],
   appearanceTitle: ['المظهر والقراءة', 'Appearance & Reading'],
   themeLabel: ['الثيم', 'Theme'],
   themeLight: ['☀️ فاتح', '☀️ Light'],

@@ -6,6 +6,12 @@ function go(view) {
   const tab = VIEW_TABS[view] || 'home';
   $$('#tabbar [data-nav]').forEach((b) => b.classList.toggle('active', b.getAttribute('data-nav') === tab));
   window.scrollTo(0, 0);
+  // Focus moves to the new view's heading, so keyboard and screen-reader users start there.
+  const heading = el && el.querySelector('h1, h2, h3');
+  if (heading && !heading.contains(document.activeElement)) {
+    if (!heading.hasAttribute('tabindex')) heading.setAttribute('tabindex', '-1');
+    heading.focus({ preventScroll: true });
+  }
   // The view's own start (the qibla view starts its compass), when its feature declared one.
   if (VIEW_SHOW[view]) VIEW_SHOW[view]();
 }

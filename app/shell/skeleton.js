@@ -14,12 +14,13 @@ feature({
   pending: ['#voice-test', '#voice-stop', '#voice-download-all', '[data-ppv]', '#set-notify', '#set-push',
     '#set-push-test', '#weekly-card', '#check-update-btn', '#btn-iqamah'],
   a11y: {
+    // The font buttons' names begin with their visible text (أ− / A−), so speech input finds them.
     labels: {
       'reader-khushu': ['وضع الخشوع', 'Focus mode'],
-      'font-minus': ['تصغير خط المصحف', 'Decrease Mushaf font'],
-      'font-plus': ['تكبير خط المصحف', 'Increase Mushaf font'],
-      'set-font-minus': ['تصغير خط المصحف', 'Decrease Mushaf font'],
-      'set-font-plus': ['تكبير خط المصحف', 'Increase Mushaf font'],
+      'font-minus': ['أ− تصغير خط المصحف', 'A− Decrease Mushaf font'],
+      'font-plus': ['أ+ تكبير خط المصحف', 'A+ Increase Mushaf font'],
+      'set-font-minus': ['أ− تصغير خط المصحف', 'A− Decrease Mushaf font'],
+      'set-font-plus': ['أ+ تكبير خط المصحف', 'A+ Increase Mushaf font'],
       'ab-play': ['تشغيل أو إيقاف الصوت', 'Play or pause audio'],
       'ab-close': ['إغلاق مشغّل الصوت', 'Close the audio player'],
       'theme-toggle': ['تبديل الوضع النهاري والليلي', 'Toggle light and dark mode'],

@@ -6,7 +6,8 @@ klvrLayer('sections', function () {
   var card = document.createElement('div');
   card.className = 'card';
   card.id = 'zq-settings-card';
-  card.dir = 'rtl'; // Arabic-only card
+  card.lang = 'ar'; // Arabic-only card
+  card.dir = 'rtl';
   card.innerHTML =
     '<h3>سهولة القراءة والتنبيه</h3>' +
     '<div class="switch-row"><span class="grow">وضع الخط الكبير — خط أوضح وأكبر في كل التطبيق</span>' +

@@ -40,7 +40,7 @@ test('the hadith source-and-grade line, for the shapes a book record takes', asy
   ];
   for (const [book, h, lines] of CASES) {
     const html = await p.evaluate(([b, x]) => KlvrUpdate.hadithHtml(b, x), [book, h]);
-    assert.match(html, /^<div class="hsrc" dir="rtl">/);
+    assert.match(html, /^<div class="hsrc" lang="ar" dir="rtl">/);
     const inner = html.replace(/^<div[^>]*>|<\/div>$/g, '').split('<br>');
     if (lines) assert.deepEqual(inner, lines, book.id);
     else {
@@ -60,11 +60,11 @@ test('the adhkar source line by grade key, with the authenticity badge', async (
     title98: KLVR_ADHKAR.cats['98'].t,
     counts: kelvaraBookFieldCounts({ hadiths: [{ arabicnumber: 1, grades: [{ grade: 'x' }] }, { reference: { book: 1 } }, null] }),
   }));
-  assert.match(r.me17, /^<div class="dsrc" dir="rtl"><b>المصدر والتخريج كما في بيانات التطبيق:<\/b> رواه &lt;أبو داود&gt;/);
+  assert.match(r.me17, /^<div class="dsrc" lang="ar" dir="rtl"><b>المصدر والتخريج كما في بيانات التطبيق:<\/b> رواه &lt;أبو داود&gt;/);
   assert.match(r.me17, /data-klvr-card="hasbi-allah-seven"/);
   assert.ok(r.hisn.includes(`حصن المسلم — القسم 98: ${r.title98}. لم يُتحقق بعد`), r.hisn);
   assert.match(r.hisn, /data-klvr-card="market-dhikr"/);
-  assert.equal(r.plain, '<div class="dsrc" dir="rtl">من كتاب «حصن المسلم»</div>');
+  assert.equal(r.plain, '<div class="dsrc" lang="ar" dir="rtl">من كتاب «حصن المسلم»</div>');
   assert.match(r.quran, /النص القرآني: .+ — الدرجة في التخريج لحديث الفضل\/القراءة، لا للنص القرآني\./);
   assert.deepEqual(r.counts, { hadiths: 3, arabicnumber: 1, reference: 1, grades: 1 });
 });
