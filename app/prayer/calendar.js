@@ -26,14 +26,13 @@ function isWhiteDay(h) {
 
 let calCursor = null;
 
-// A day cell's accessible name: both dates written out, its occasion, and the today and White Day marks.
+// A day cell's accessible name: its visible text first (so speech input finds it), then the
+// Gregorian date written out, with the today and White Day marks.
 const CAL_NAME_FMT = {};
-function calendarDayName(d, h, occ, today, white) {
+function calendarDayName(d, shown, today, white) {
   const locale = isEn() ? 'en-GB' : 'ar-EG';
   if (!CAL_NAME_FMT[locale]) CAL_NAME_FMT[locale] = new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'long', year: 'numeric' });
-  const greg = CAL_NAME_FMT[locale].format(d);
-  const hijri = isEn() ? `${h.day} ${h.monthNameEn} ${h.year} AH` : `${toArAlways(h.day)} ${h.monthName} ${toArAlways(h.year)} هـ`;
-  return (today ? L('اليوم، ', 'Today, ') : '') + greg + ' — ' + hijri + (occ ? ' — ' + occ : '') +
+  return (today ? L('اليوم، ', 'Today, ') : '') + shown + ' — ' + CAL_NAME_FMT[locale].format(d) +
     (white ? L('، يوم من الأيام البيض', ', a White Day') : '');
 }
 
@@ -65,11 +64,12 @@ function renderCalendar(body) {
     const hText = (isEn() ? `${h.day} ${h.monthNameEn}` : `${toArAlways(h.day)} ${h.monthName}`) +
       (showYear ? (isEn() ? ` ${h.year} AH` : ` ${toArAlways(h.year)} هـ`) : '');
     const white = isWhiteDay(h);
+    const shown = [toAr(d.getDate()), hText, occ].filter(Boolean).join(' ');
     cells.push(`<div class="${cls.join(' ')}" role="button" tabindex="0"${today ? ' aria-current="date"' : ''}` +
-      ` aria-label="${esc(calendarDayName(d, h, occ, today, white))}"` +
+      ` aria-label="${esc(calendarDayName(d, shown, today, white))}"` +
       ` data-cal-day="${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}">` +
-      `<span class="cg">${esc(toAr(d.getDate()))}</span><span class="ch">${esc(hText)}</span>` +
-      (occ ? `<span class="co">${esc(occ)}</span>` : '') + (white ? '<span class="cwd"></span>' : '') + '</div>');
+      `<span class="cg">${esc(toAr(d.getDate()))}</span> <span class="ch">${esc(hText)}</span>` +
+      (occ ? ` <span class="co">${esc(occ)}</span>` : '') + (white ? '<span class="cwd"></span>' : '') + '</div>');
     if (inMonth && occ) occasions.push([d, h, occ]);
   }
   const locale = isEn() ? 'en-US' : 'ar-EG';

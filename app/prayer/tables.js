@@ -43,7 +43,8 @@ function localRamadanRows(year) {
 
 // A scrolling table of class mtable: header texts and ready row markup.
 function mtableHtml(head, rowsHtml) {
-  return `<div class="mtable-wrap"><table class="mtable"><thead><tr>${head.map((h) => `<th>${esc(h)}</th>`).join('')}</tr></thead>` +
+  // The table scrolls sideways on a narrow screen; the wrapper takes focus so the keyboard can scroll it.
+  return `<div class="mtable-wrap" tabindex="0" role="region" aria-label="${esc(head.join(' · '))}"><table class="mtable"><thead><tr>${head.map((h) => `<th>${esc(h)}</th>`).join('')}</tr></thead>` +
     `<tbody>${rowsHtml.join('')}</tbody></table></div>`;
 }
 
