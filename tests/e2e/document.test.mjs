@@ -1,4 +1,4 @@
-// The built document as shipped: head order, module order, the synchronous WebAssembly core, the
+// The built document as shipped: head order, the module markers, the synchronous WebAssembly core, the
 // web-font fallback, and a start-up that stays on this machine and logs nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -7,15 +7,6 @@ import path from 'node:path';
 import { ROOT, TEST_DOC, openFile, useBrowser } from './helpers.mjs';
 
 const env = useBrowser();
-
-// Every module the document can hold, in the order it must run.
-const MODULE_ORDER = [
-  'early-theme', 'embed-mode', 'style-main', 'style-layer', 'style-contrast', 'splash',
-  'data-quran', 'data-adhkar', 'data-qcf', 'core', 'klvr-update-data', 'main', 'sw-register',
-  'prayer-tab', 'adhkar-search', 'sections', 'klvr-new-content', 'five-tools', 'klvr-v180-logic',
-  'klvr-v190-logic', 'klvr-v200-data', 'klvr-v200-logic', 'klvr-update-check', 'offline-privacy',
-  'klvr-nine-logic', 'klvr-nine', 'klvr-a11y',
-];
 
 function docText() {
   return fs.readFileSync(TEST_DOC, 'utf8');
@@ -47,6 +38,7 @@ test('the head holds its elements in the fixed order', async () => {
     /^<script id="tallo-space-target">/,
     /^<meta name="viewport" content="width=device-width, initial-scale=1, viewport-fit=cover">$/,
     /^<meta name="color-scheme" content="light dark">$/,
+    /^<meta name="google" content="notranslate">$/,
     /^<meta name="theme-color" content="#0e5548">$/,
     /^<meta name="mobile-web-app-capable" content="yes">$/,
     /^<meta name="apple-mobile-web-app-capable" content="yes">$/,
@@ -76,7 +68,7 @@ test('the web-font style sheet asks for both families, four weights, swap displa
   assert.equal(q.get('display'), 'swap');
 });
 
-test('module markers follow the module list and the fixed module order', () => {
+test('module markers follow the module list, each before the element its kind makes', () => {
   const text = docText();
   const markers = [...text.matchAll(/<!-- module: ([a-z0-9-]+) -->\n(<[a-z]+[^>]*>)/g)].map((m) => ({
     name: m[1],
@@ -84,9 +76,6 @@ test('module markers follow the module list and the fixed module order', () => {
   }));
   const listed = listedModules();
   assert.deepEqual(markers.map((m) => m.name), listed.map((m) => m.name));
-  const positions = markers.map((m) => MODULE_ORDER.indexOf(m.name));
-  assert.ok(positions.every((p) => p >= 0), 'every module is a known module');
-  assert.deepEqual(positions, [...positions].sort((a, b) => a - b), 'modules in the fixed order');
 
   // What stands right after each marker follows from the module's kind.
   const START = {

@@ -92,6 +92,8 @@ export function useBrowser() {
       blocked.push(url);
       return route.abort('blockedbyclient');
     });
+    // The clock comes first, so the storage seeding and the extra init scripts already see it.
+    if (opts.clock !== false) await pauseClock(context, typeof opts.clock === 'number' ? opts.clock : T0);
     const storage = { ...(opts.storage || {}) };
     if (opts.settings !== undefined) {
       storage['klvr:settings'] = typeof opts.settings === 'string' ? opts.settings : JSON.stringify(opts.settings);
@@ -105,14 +107,19 @@ export function useBrowser() {
     const log = watch(page);
     log.blocked = blocked;
     if (opts.reducedMotion) await page.emulateMedia({ reducedMotion: opts.reducedMotion });
-    if (opts.clock !== false) {
-      const at = typeof opts.clock === 'number' ? opts.clock : T0;
-      await page.clock.install({ time: at });
-      await page.clock.pauseAt(at);
-    }
     return { context, page, log };
   };
   return env;
+}
+
+// Installs the clock of a context (or page) and pauses it at `at`, before any document is loaded.
+// The clock runs in real time from its install until the pause, and pausing at a time earlier than
+// it shows fails; so it is installed well before `at` (an hour: far more than can pass between the
+// two calls) and then moved forward to `at`. Every document loaded later starts paused at `at`.
+export const CLOCK_LEAD_MS = 3600 * 1000;
+export async function pauseClock(target, at) {
+  await target.clock.install({ time: at - CLOCK_LEAD_MS });
+  await target.clock.pauseAt(at);
 }
 
 // Rewrites a FIXTURE_ORIGIN address to the listening port of this file's fixture server.
@@ -198,10 +205,14 @@ export function bundleVariant({ edit, files = {} }) {
     '--root', ROOT,
     '--skeleton', 'app/index.html',
     '--modules', path.join(tmp, 'modules.txt'),
-    '--config', 'app/config/test.json',
+    // The test configuration as the build writes it (with the release number added).
+    '--config', path.join(ROOT, 'build/native/config/test.json'),
     '--file', 'core=' + path.join(ROOT, 'build/wasm/core/kelvara-core.js'),
     '--out', path.join(out, 'index.html'),
   ], { stdio: ['ignore', 'pipe', 'pipe'] });
-  fs.cpSync(path.join(ROOT, 'app/static'), out, { recursive: true });
+  // The companion files as the build wrote them beside the test document (the worker's cache name filled in).
+  for (const name of fs.readdirSync(TEST_DIST)) {
+    if (name !== 'index.html') fs.cpSync(path.join(TEST_DIST, name), path.join(out, name), { recursive: true });
+  }
   return { file: path.join(out, 'index.html'), remove: () => fs.rmSync(tmp, { recursive: true, force: true }) };
 }

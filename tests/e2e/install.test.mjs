@@ -8,8 +8,8 @@ const env = useBrowser();
 
 // Makes the page look installed: the display-mode query matches, or the navigator says standalone.
 function standaloneByDisplayMode() {
-  const mm = window.matchMedia.bind(window);
-  window.matchMedia = (q) => {
+  const mm = globalThis.matchMedia.bind(globalThis);
+  globalThis.matchMedia = (q) => {
     if (/display-mode:\s*standalone/.test(q)) return { matches: true, media: q, addEventListener() {}, addListener() {} };
     return mm(q);
   };

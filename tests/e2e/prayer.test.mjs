@@ -25,6 +25,7 @@ async function at(iso, { zone = 'Africa/Cairo', settings = {}, storage = {}, vie
 }
 
 const text = (page, sel) => page.textContent(sel);
+const cardTimes = (page) => page.evaluate(() => [...document.querySelectorAll('#prayer-list .ptime')].map((e) => e.textContent));
 const nextRow = (page) => page.evaluate(() => [...document.querySelectorAll('.prayer-row.next .pname')].map((e) => e.firstChild.textContent));
 
 test('the next prayer and its countdown follow the clock (Cairo, 21 March 2025)', async (t) => {
@@ -89,56 +90,86 @@ test('a three-day streak drops to two when today\'s Fajr is unmarked', async () 
   assert.equal(await text(page, '#streak-line'), 'صليت اليوم ٤ من ٥ فروض  · 🔥 سلسلة ٢ يوم كامل الصلوات');
 });
 
+// "HH:MM" as the English interface shows it.
+const en12 = (hm) => {
+  const [h, m] = hm.split(':').map(Number);
+  return `${h % 12 || 12}:${String(m).padStart(2, '0')} ${h < 12 ? 'AM' : 'PM'}`;
+};
+
 test('a city shows its own zone\'s times on a device set to another zone', async () => {
   const { page } = await at('2025-03-21T10:00:00Z', { zone: 'Europe/London', settings: { cityIdx: 12, lang: 'en' } });
   const cli = JSON.parse(execFileSync(CLI, ['times', '--city', '12', '--date', '2025-03-21', '--offset', '3', '--json'], { encoding: 'utf8' }));
-  assert.deepEqual(await page.evaluate(() => timingsData.timings), cli);
+  assert.deepEqual(await cardTimes(page), ['Fajr', 'Sunrise', 'Dhuhr', 'Asr', 'Maghrib', 'Isha'].map((k) => en12(cli[k])));
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#extra-times .chip b')].map((b) => b.textContent)),
+    [en12(cli.Imsak), en12(cli.Lastthird)]);
   assert.equal(await text(page, '#city-line'), '📍 Makkah — Egyptian General Survey method');
 });
 
 // Days with a daylight-saving change, computed in the small hours: the whole day uses the offset in
-// force at its local noon, the same as the month table.
+// force at its local noon, so the card shows the same times as that day's row of the month table.
+// London on 29 March 2026 (summer time from 01:00) is the core's reference vector at offset +1.
+const LONDON_SPRING = {
+  en: ['4:35 AM', '6:43 AM', '1:05 PM', '4:34 PM', '7:27 PM', '9:21 PM'],
+  ar: ['٤:٣٥ ص', '٦:٤٣ ص', '١:٠٥ م', '٤:٣٤ م', '٧:٢٧ م', '٩:٢١ م'],
+};
+const LONDON = { lat: 51.50643, lon: -0.12719 };
 const DST = [
-  // place row, device zone, instant of computing, offset at that day's noon, Fajr
-  [31, 'Europe/London', '2026-03-29T00:30:00Z', 1, '04:35'],
-  [31, 'Europe/London', '2026-10-25T00:30:00+01:00', 0, null],
-  [34, 'America/New_York', '2026-03-08T01:30:00-05:00', -4, null],
-  [34, 'America/New_York', '2026-11-01T00:30:00-04:00', -5, null],
+  // case, place settings, device zone, instant of computing, language, the card's six times when known
+  ['London, chosen city', { cityIdx: 31 }, 'Europe/London', '2026-03-29T00:30:00Z', 'en', LONDON_SPRING.en],
+  ['London, device position', { coords: LONDON }, 'Europe/London', '2026-03-29T00:30:00Z', 'ar', LONDON_SPRING.ar],
+  ['London, chosen city, device in Cairo', { cityIdx: 31 }, 'Africa/Cairo', '2026-03-29T00:30:00+02:00', 'en', LONDON_SPRING.en],
+  ['London, autumn', { cityIdx: 31 }, 'Europe/London', '2026-10-25T00:30:00+01:00', 'ar', null],
+  ['New York, spring', { cityIdx: 34 }, 'America/New_York', '2026-03-08T01:30:00-05:00', 'en', null],
+  ['New York, autumn, device position', { coords: { lat: 40.71453, lon: -74.00712 } }, 'America/New_York', '2026-11-01T00:30:00-04:00', 'ar', null],
 ];
 
-test('daylight-saving days use the offset of their daytime, as the month table does', async (t) => {
-  for (const [row, zone, iso, offset, fajr] of DST) {
-    await t.test(`${zone} ${iso}`, async () => {
-      const { page } = await at(iso, { zone, settings: { cityIdx: row } });
-      const r = await page.evaluate((off) => {
-        const now = new Date();
-        const place = currentLoc();
-        return {
-          card: timingsData.timings,
-          expected: PT.timesFor(now, place.lat, place.lon, off, 1),
-          table: localDayRow(now).timings,
-          tz: tzFor(now, place),
-        };
-      }, offset);
-      assert.equal(r.tz, offset);
-      assert.deepEqual(r.card, r.expected);
-      assert.deepEqual(r.card, r.table);
-      if (fajr) assert.equal(r.card.Fajr, fajr);
+test('daylight-saving days computed in the small hours show the times of their daytime', async (t) => {
+  for (const [name, place, zone, iso, lang, times] of DST) {
+    await t.test(name, async () => {
+      const { page } = await at(iso, { zone, settings: { ...place, lang } });
+      const card = await cardTimes(page);
+      if (times) assert.deepEqual(card, times);
+      await page.click('#tabbar [data-nav="prayer"]');
+      await page.click('#btn-month-table');
+      const row = await page.evaluate(() => [...document.querySelectorAll('.mtable tr.today td')].map((c) => c.textContent));
+      assert.deepEqual(card, row.slice(1), 'the card and the month table\'s row of the day');
     });
   }
 });
 
-test('the Hijri line: adjustment +1 on a Thursday keeps Thursday and says it is adjusted', async (t) => {
-  await t.test('+1', async () => {
-    const { page } = await at('2025-03-20T10:00:00+02:00', { storage: { 'klvr:hijriAdj': '1' } });
-    const next = await page.evaluate(() => hijriOf(new Date(2025, 2, 21, 10)));
-    assert.equal(await text(page, '#hijri-date'), `الخميس ${toArAlways(next.day)} ${next.monthName} ${toArAlways(next.year)} هـ (بتعديل الهلال)`);
-  });
-  await t.test('stored values are clamped or ignored', async () => {
-    const { page } = await at('2025-03-20T10:00:00+02:00');
-    const r = await page.evaluate(() => ['5', '-7', 'abc', '', '1.5'].map((v) => { localStorage.setItem('klvr:hijriAdj', v); return hijriAdj(); }));
-    assert.deepEqual(r, [2, -2, 0, 0, 1]);
-  });
+// The Hijri line on Thursday 20 March 2025 (20 Ramadan 1446) for each stored adjustment: whole
+// numbers apply, clamped to -2..2; any other text counts as 0.
+const ADJUSTMENTS = [
+  // stored text (null: none), Hijri day shown, marked as adjusted
+  [null, 20, false],
+  ['1', 21, true],
+  ['-2', 18, true],
+  ['5', 22, true],
+  ['-7', 18, true],
+  ['0', 20, false],
+  ['1.5', 20, false],
+  ['2x', 20, false],
+  ['abc', 20, false],
+  ['', 20, false],
+];
+const HIJRI_LINE = {
+  ar: (day, marked) => `الخميس ${toArAlways(day)} رمضان ١٤٤٦ هـ` + (marked ? ' (بتعديل الهلال)' : ''),
+  en: (day, marked) => `Thursday ${day} Ramadan 1446 AH` + (marked ? ' (crescent adjusted)' : ''),
+};
+
+test('the Hijri line applies a stored crescent adjustment only when it is a whole number', async (t) => {
+  for (const lang of ['ar', 'en']) {
+    await t.test(lang, async () => {
+      const { page } = await at('2025-03-20T10:00:00+02:00', { settings: { lang } });
+      const shown = [];
+      for (const [stored] of ADJUSTMENTS) {
+        await page.evaluate((v) => (v === null ? localStorage.removeItem('klvr:hijriAdj') : localStorage.setItem('klvr:hijriAdj', v)), stored);
+        await page.reload({ waitUntil: 'load' });
+        shown.push([stored, await text(page, '#hijri-date')]);
+      }
+      assert.deepEqual(shown, ADJUSTMENTS.map(([stored, day, marked]) => [stored, HIJRI_LINE[lang](day, marked)]));
+    });
+  }
 });
 
 function toArAlways(n) {
@@ -155,16 +186,55 @@ function gregorianOf(hy, hm, hd) {
   throw new Error('not found');
 }
 
-test('home alerts on 12 Sha\'ban: days until Ramadan, and the White Days begin tomorrow', async () => {
+test('home alerts on 12 Sha\'ban: the days left until Ramadan', async () => {
   const day = gregorianOf(1447, 8, 12);
   const { page } = await at(`${day}T10:00:00+02:00`);
   const alerts = await page.evaluate(() => [...document.querySelectorAll('#home-alerts .alert-card')].map((a) => a.textContent));
-  const ramadan = alerts.find((a) => a.startsWith('🌙 فاضل'));
-  assert.ok(ramadan, alerts.join('\n'));
   const first = gregorianOf(1447, 9, 1);
   const count = Math.round((Date.parse(first) - Date.parse(day)) / 86400000);
-  assert.equal(ramadan, `🌙 فاضل ${toArAlways(count)} يوم على رمضان ١٤٤٧ هـ — اللهم بلّغنا رمضان.`);
-  assert.ok(alerts.some((a) => a.startsWith('📿 غداً تبدأ الأيام البيض (١٣ و١٤ و١٥ شعبان)')), alerts.join('\n'));
+  assert.ok(alerts.includes(`🌙 فاضل ${toArAlways(count)} يوم على رمضان ١٤٤٧ هـ — اللهم بلّغنا رمضان.`), alerts.join('\n'));
+});
+
+// The White Days alerts by Hijri date: "today" on the 13th, 14th and 15th of every month, Ramadan
+// included; "tomorrow they begin" on the 12th, except in Ramadan.
+const WHITE_DAYS = [
+  // Hijri year, month, day; today's alert; tomorrow's alert
+  [1446, 9, 12, false, false],
+  [1446, 9, 13, true, false],
+  [1446, 9, 15, true, false],
+  [1447, 8, 12, false, true],
+  [1447, 8, 13, true, false],
+  [1447, 8, 14, true, false],
+  [1447, 8, 15, true, false],
+  [1447, 8, 16, false, false],
+];
+const WHITE_TEXT = {
+  ar: { today: (d, m) => `📿 اليوم من الأيام البيض (${toArAlways(d)} ${m}) — صيامها سُنّة.`,
+    tomorrow: (m) => `📿 غداً تبدأ الأيام البيض (١٣ و١٤ و١٥ ${m}) — صيامها سُنّة.` },
+  en: { today: (d, m) => `📿 Today is one of the White Days (${d} ${m}) — fasting them is Sunnah.`,
+    tomorrow: (m) => `📿 Tomorrow the White Days begin (13, 14 and 15 of ${m}) — fasting them is Sunnah.` },
+};
+
+test('the White Days alerts on the days around the middle of a Hijri month', async (t) => {
+  for (const lang of ['ar', 'en']) {
+    await t.test(lang, async () => {
+      const { page } = await at(`${gregorianOf(...WHITE_DAYS[0].slice(0, 3))}T10:00:00+02:00`, { settings: { lang } });
+      for (const [hy, hm, hd, today, tomorrow] of WHITE_DAYS) {
+        // A new local day is picked up by the card's check once a minute.
+        await page.clock.setSystemTime(Date.parse(`${gregorianOf(hy, hm, hd)}T10:00:00+02:00`));
+        await page.clock.runFor(60000);
+        const { alerts, month } = await page.evaluate((l) => ({
+          alerts: [...document.querySelectorAll('#home-alerts .alert-card')].map((a) => a.textContent)
+            .filter((a) => /الأيام البيض|White Days/.test(a)),
+          month: new Intl.DateTimeFormat(l, { calendar: 'islamic-umalqura', month: 'long' }).format(new Date()),
+        }), lang);
+        const expected = [];
+        if (today) expected.push(WHITE_TEXT[lang].today(hd, month));
+        if (tomorrow) expected.push(WHITE_TEXT[lang].tomorrow(month));
+        assert.deepEqual(alerts, expected, `${hd}/${hm}/${hy}`);
+      }
+    });
+  }
 });
 
 test('the calendar starts its grid on a Saturday and marks today', async () => {
@@ -206,8 +276,8 @@ test('the monthly timetable and the imsakiyya', async (t) => {
   });
   await t.test('a year whose Ramadan cannot be found gives the muted message', async () => {
     const { page } = await at('2025-03-21T10:00:00+02:00');
-    await page.evaluate(() => { timingsData.hijri.year = '1500'; openTool('imsakiyah'); });
-    assert.equal(await text(page, '#tool-body .muted'), 'تعذّر تحديد بداية رمضان ١٥٠٠ هـ.');
+    await page.evaluate(() => { timingsData.hijri.year = '1600'; openTool('imsakiyah'); });
+    assert.equal(await text(page, '#tool-body .muted'), 'تعذّر تحديد بداية رمضان ١٦٠٠ هـ.');
   });
 });
 

@@ -120,17 +120,29 @@ async function pushTo(context, page, data) {
   await cdp.detach();
 }
 
-// The worker's notifications once one is shown (waits at most a few seconds for the worker).
-function shownNotifications(page) {
-  return page.evaluate(async () => {
-    const reg = await navigator.serviceWorker.ready;
-    for (let i = 0; i < 100; i++) {
-      const list = await reg.getNotifications();
-      if (list.length) return list.map((n) => ({ title: n.title, body: n.body }));
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    return [];
+// Arms the page's worker to report its next shown notification. Returns a function that waits for
+// that notification to be shown and then answers the worker's notifications.
+async function nextNotification(context, page) {
+  const worker = context.serviceWorkers()[0] || await context.waitForEvent('serviceworker');
+  await worker.evaluate(() => {
+    const show = ServiceWorkerRegistration.prototype.showNotification;
+    self.__klvrShown = new Promise((resolve) => {
+      ServiceWorkerRegistration.prototype.showNotification = function (...args) {
+        ServiceWorkerRegistration.prototype.showNotification = show;
+        return show.apply(this, args).then((r) => {
+          resolve();
+          return r;
+        });
+      };
+    });
   });
+  return async () => {
+    await worker.evaluate(() => self.__klvrShown);
+    return page.evaluate(async () => {
+      const list = await (await navigator.serviceWorker.ready).getNotifications();
+      return list.map((n) => ({ title: n.title, body: n.body }));
+    });
+  };
 }
 
 const PUSHES = [
@@ -146,16 +158,18 @@ test('every push message shows a notification', async () => {
   await context.grantPermissions(['notifications'], { origin: site.url.replace(/\/$/, '') });
   for (const [data, expected] of PUSHES) {
     await page.evaluate(async () => (await (await navigator.serviceWorker.ready).getNotifications()).forEach((n) => n.close()));
+    const shown = await nextNotification(context, page);
     await pushTo(context, page, data);
-    assert.deepEqual(await shownNotifications(page), [expected], data);
+    assert.deepEqual(await shown(), [expected], data);
   }
 });
 
 test('a tap on the notification brings the open window to the adhan', async () => {
   const { page, context } = await openServed();
   await context.grantPermissions(['notifications'], { origin: site.url.replace(/\/$/, '') });
+  const shown = await nextNotification(context, page);
   await pushTo(context, page, JSON.stringify({ title: 'الظهر' }));
-  assert.equal((await shownNotifications(page)).length, 1);
+  assert.equal((await shown()).length, 1);
   const [worker] = context.serviceWorkers();
   // The click handler as the system would call it for the shown notification.
   await worker.evaluate(async () => {

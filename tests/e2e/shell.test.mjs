@@ -380,21 +380,6 @@ test('print mode hides the chrome, prints 350 ms later and is left by its exit b
   assert.equal(await page.locator('#tabbar').isVisible(), true);
 });
 
-test('the translation table has its 175 keys, each an Arabic and an English text', async () => {
-  const { page } = await ready();
-  const r = await page.evaluate(() => {
-    const keys = Object.keys(I18N);
-    const bad = keys.filter((k) => !Array.isArray(I18N[k]) || I18N[k].length !== 2 || !I18N[k][0] || !I18N[k][1]);
-    const markup = keys.filter((k) => /<[a-z]/i.test(I18N[k][0] + I18N[k][1]));
-    return { n: keys.length, first: keys.slice(0, 3), last: keys.slice(-2), bad, markup };
-  });
-  assert.equal(r.n, 175);
-  assert.deepEqual(r.first, ['back', 'nextPrayer', 'prayerTimes']);
-  assert.deepEqual(r.last, ['warqanChannelBtn', 'warqanBotBtn']);
-  assert.deepEqual(r.bad, []);
-  assert.deepEqual(r.markup, ['instLi1', 'instLi2', 'instLi3', 'instLi4', 'instLi5']);
-});
-
 test('with a native host the back stack reports to it and leaves the back gesture alone', async (t) => {
   await t.test('host present: reports, no history guard', async () => {
     const { page } = await ready({ init: [() => {

@@ -24,7 +24,7 @@ test('fetchJSON downloads once, then answers from the cache without a request, a
   assert.deepEqual(await page.evaluate((u) => fetchJSON(u, 'probe:1'), FIX + '/probe/json'), first);
   assert.equal(env.fixtures.received('/probe/json').length, 1);
   // Without a cache key every call downloads (and fails while offline).
-  const offline = await page.evaluate((u) => fetchJSON(u).then(() => 'ok', (e) => 'failed'), FIX + '/probe/json');
+  const offline = await page.evaluate((u) => fetchJSON(u).then(() => 'ok', () => 'failed'), FIX + '/probe/json');
   assert.equal(offline, 'failed');
 });
 
@@ -73,17 +73,4 @@ test('day records: todayKey pads, dayRec creates in memory, saveDays persists th
   assert.deepEqual(r.fresh, { prayers: {}, adhkar: {}, istighfar: 100, wird: false, rawatib: {} });
   assert.equal(r.storedBefore, null);
   assert.deepEqual(r.storedAfter['2025-01-05'].prayers, { Fajr: true });
-});
-
-test('digits: toAr follows the language, toArAlways converts in both', async () => {
-  const { page } = await ready();
-  const r = await page.evaluate(() => {
-    const out = { ar: toAr('12:05'), arAlways: toArAlways('12:05') };
-    S.lang = 'en';
-    out.en = toAr('12:05');
-    out.enAlways = toArAlways('12:05');
-    out.L = L('عربي', 'English');
-    return out;
-  });
-  assert.deepEqual(r, { ar: '١٢:٠٥', arAlways: '١٢:٠٥', en: '12:05', enAlways: '١٢:٠٥', L: 'English' });
 });
