@@ -9,7 +9,7 @@ klvrLayer('prayer-tab', function () {
   view.className = 'view';
   view.id = 'view-prayer';
   view.innerHTML =
-    '<div class="backbar" lang="ar" dir="rtl"><button type="button" class="back-btn" data-nav="home">‹ رجوع</button><h2>الصلاة</h2></div>';
+    '<div class="backbar" lang="ar" dir="rtl"><button type="button" class="back-btn" data-nav="home">‹ رجوع</button><h1>الصلاة</h1></div>';
   view.appendChild(card);
   var row = document.createElement('div');
   row.className = 'btn-row prayer-tools';

@@ -101,7 +101,7 @@
       });
     });
     document.querySelectorAll('#app > .view').forEach(function (v) {
-      var h = v.querySelector('h1, h2, h3');
+      var h = v.querySelector('h1') || v.querySelector('h2, h3');
       if (h) setAttr(v, 'aria-labelledby', ensureId(h, 'klvr-view-h-'));
     });
   }

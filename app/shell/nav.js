@@ -7,7 +7,7 @@ function go(view) {
   $$('#tabbar [data-nav]').forEach((b) => b.classList.toggle('active', b.getAttribute('data-nav') === tab));
   window.scrollTo(0, 0);
   // Focus moves to the new view's heading, so keyboard and screen-reader users start there.
-  const heading = el && el.querySelector('h1, h2, h3');
+  const heading = el && (el.querySelector('h1') || el.querySelector('h2, h3'));
   if (heading && !heading.contains(document.activeElement)) {
     if (!heading.hasAttribute('tabindex')) heading.setAttribute('tabindex', '-1');
     heading.focus({ preventScroll: true });

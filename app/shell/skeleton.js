@@ -10,6 +10,7 @@ feature({
     adhkar: 'adhkar', 'adhkar-reader': 'adhkar', tasbih: 'adhkar',
     hadith: 'more', 'hadith-reader': 'more', names: 'more', more: 'more', tool: 'more', settings: 'more',
   },
+  strings: { homeTitle: ['كلفارا — الرئيسية', 'Kelvara — Home'] },
   start: { at: 90, name: 'translations', run: () => { applyStaticI18n(); syncLangSegs(); } },
   pending: ['#voice-test', '#voice-stop', '#voice-download-all', '[data-ppv]', '#set-notify', '#set-push',
     '#set-push-test', '#weekly-card', '#check-update-btn', '#btn-iqamah'],
