@@ -1,6 +1,5 @@
 // offline-and-privacy module: senior mode, the quick-access card on home and the ease-of-use card in settings.
 var KlvrOfflinePrivacy = (function () {
-  var T = L;
 
   function applySenior(on) {
     document.documentElement.classList.toggle('klvr-senior', !!on);
@@ -13,21 +12,21 @@ var KlvrOfflinePrivacy = (function () {
   function labelShortcuts() {
     var card = document.getElementById('klvr-senior-shortcuts');
     if (!card) return;
-    card.querySelector('h3').textContent = T('اللي تحتاجه بسرعة', 'Quick access');
+    card.querySelector('h3').textContent = L('اللي تحتاجه بسرعة', 'Quick access');
     var b = card.querySelectorAll('button');
-    b[0].textContent = T('🕌 مواقيت الصلاة', '🕌 Prayer times');
-    b[1].textContent = T('📖 أكمل قراءة المصحف', '📖 Continue Quran');
-    b[2].textContent = T('📿 الأذكار', '📿 Adhkar');
-    b[3].textContent = T('📿 السبحة', '📿 Tasbih');
+    b[0].textContent = L('🕌 مواقيت الصلاة', '🕌 Prayer times');
+    b[1].textContent = L('📖 أكمل قراءة المصحف', '📖 Continue Quran');
+    b[2].textContent = L('📿 الأذكار', '📿 Adhkar');
+    b[3].textContent = L('📿 السبحة', '📿 Tasbih');
   }
 
   function labelAccessCard() {
     var card = document.getElementById('klvr-access-card');
     if (!card) return;
-    card.querySelector('h3').textContent = T('سهولة الاستخدام والخصوصية', 'Ease of use and privacy');
-    card.querySelector('.grow').textContent = T('وضع كبار السن — خط وأزرار أكبر واختصارات واضحة', 'Senior mode — larger text, buttons and clear shortcuts');
-    card.querySelector('[data-klvr-offline]').textContent = T('تجهيز العمل دون إنترنت', 'Prepare for offline use');
-    card.querySelector('[data-klvr-privacy]').textContent = T('الخصوصية بلغة بسيطة', 'Privacy in plain language');
+    card.querySelector('h3').textContent = L('سهولة الاستخدام والخصوصية', 'Ease of use and privacy');
+    card.querySelector('.grow').textContent = L('وضع كبار السن — خط وأزرار أكبر واختصارات واضحة', 'Senior mode — larger text, buttons and clear shortcuts');
+    card.querySelector('[data-klvr-offline]').textContent = L('تجهيز العمل دون إنترنت', 'Prepare for offline use');
+    card.querySelector('[data-klvr-privacy]').textContent = L('الخصوصية بلغة بسيطة', 'Privacy in plain language');
   }
 
   function addShortcuts() {

@@ -67,8 +67,6 @@ feature({
   },
   // Buttons of the travel card and the home alerts whose features are not in this document yet.
   pending: ['[data-ruqyah-hisn]', '[data-open-surah]', '[data-tasbih-preset]'],
-  a11y: {
-    timers: ['next-countdown', 'w-count', 'iqamah-count'],
-    quiet: ['next-countdown', 'w-count', 'iqamah-count'],
-  },
+  // Check-marks draw their own pressed state (aria-pressed) with the list.
+  a11y: { timers: ['next-countdown', 'w-count', 'iqamah-count'] },
 });

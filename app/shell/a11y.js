@@ -73,10 +73,6 @@
     document.querySelectorAll('[data-pin]').forEach(function (b) {
       setAttr(b, 'aria-pressed', b.classList.contains('pinned') || b.classList.contains('active') ? 'true' : 'false');
     });
-    document.querySelectorAll('[data-prayer-done]').forEach(function (b) {
-      var row = b.closest('.prayer-row');
-      setAttr(b, 'aria-pressed', row && row.classList.contains('done') ? 'true' : 'false');
-    });
   }
 
   function groups() {
@@ -166,8 +162,10 @@
 
   function skipped(r) {
     var n = r.target;
-    for (var i = 0; i < decl.quiet.length; i++) {
-      var el = document.getElementById(decl.quiet[i]);
+    // Timers change every second too, so they are quiet as well.
+    var ids = decl.quiet.concat(decl.timers);
+    for (var i = 0; i < ids.length; i++) {
+      var el = document.getElementById(ids[i]);
       if (el && (n === el || el.contains(n))) return true;
     }
     return false;

@@ -11,7 +11,7 @@
 //   strings   { key: [Arabic, English] }     rows of the translation table I18N
 //   tools     { id: { ar, en, draw } | { open } }  entries of TOOLS, opened by `openTool`
 //   pending   [selector]                     controls shown already whose feature is not here yet
-//   a11y      { labels, groups, live, timers, quiet, keys }  see a11y.js
+//   a11y      { labels, groups, live, timers, quiet, keys }  see a11y.js (timers are quiet too)
 // A declaration that names an unknown field, event or operation, or claims a view, tool, string or
 // storage name that another feature has, fails at once with the feature's name.
 
