@@ -2,7 +2,9 @@
 // whole-Quran search through the core's folded corpus against the linear scan that folds every
 // ayah on every query (ratio in the same run, over a table of queries including one that stops
 // early and one without a match); the first search, which builds the corpus; opening al-Baqara in
-// reading mode; and the page view from page 1 to page 604 (text layout, no page fonts).
+// reading mode (the script, and a tap on its row in the surah list to the next paint, as Event
+// Timing reports it, on fresh pages after the start-up idle work, beside al-Ikhlas for the view
+// switch alone); and the page view from page 1 to page 604 (text layout, no page fonts).
 // Usage: node bench/quran.mjs [DOCUMENT]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -15,6 +17,36 @@ if (!fs.existsSync(doc)) {
   console.error(`bench/quran: ${path.relative(ROOT, doc)} is not built (run ./kelvara build)`);
   process.exit(1);
 }
+
+// Tap to next paint, in ms (Event Timing's duration, 8 ms steps) for opening surah `n` from the
+// Quran view's list, on a fresh page once the splash has gone and start-up's idle work is done.
+async function tapToPaint(browser, n) {
+  const page = await benchPage(browser, doc);
+  try {
+    await page.waitForFunction(() => !document.getElementById('klvr-splash'));
+    const at = await page.evaluate(async (n) => {
+      window.__taps = [];
+      new PerformanceObserver((l) => l.getEntries().forEach((e) => { if (e.name === 'click') window.__taps.push(e.duration); }))
+        .observe({ type: 'event', durationThreshold: 16 });
+      await warmData('KLVR_QURAN.surahs');
+      go('quran');
+      await new Promise((r) => setTimeout(r, 300));
+      const row = document.querySelector('#view-quran [data-open-surah="' + n + '"]');
+      row.scrollIntoView({ block: 'center' });
+      const r = row.getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    }, n);
+    await page.mouse.click(at[0], at[1]);
+    await page.waitForFunction(() => window.__taps.length > 0);
+    const ok = await page.evaluate((n) => document.querySelector('#view-reader.active') && curSurah === n, n);
+    if (!ok) throw new Error('the tap did not open surah ' + n);
+    return page.evaluate(() => window.__taps[0]);
+  } finally {
+    await page.close();
+  }
+}
+const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
+const TAP_BUDGET_MS = 100;
 
 const browser = await launchBrowser();
 try {
@@ -61,6 +93,14 @@ try {
   console.log(`  all queries: the core is ${r.ratio.toFixed(1)}x faster than the linear scan`);
   console.log(`first search, building the folded corpus: ${r.firstSearch.toFixed(1)} ms`);
   console.log(`opening al-Baqara in reading mode: ${r.baqara.toFixed(1)} ms`);
+  const taps = { 2: [], 112: [] };
+  for (let i = 0; i < 5; i++) for (const n of [2, 112]) taps[n].push(await tapToPaint(browser, n));
+  console.log(`tap on al-Baqara in the surah list to the next paint: median ${median(taps[2])} ms of ${taps[2].join(', ')} ` +
+    `(al-Ikhlas, the view switch alone: ${median(taps[112])} ms)`);
+  if (median(taps[2]) > TAP_BUDGET_MS) {
+    console.log(`  FAILED: opening al-Baqara took more than ${TAP_BUDGET_MS} ms`);
+    process.exitCode = 1;
+  }
   console.log(`page view, pages 1 to 604 one after another (text layout): ${r.pages.toFixed(0)} ms (${(r.pages / 604).toFixed(2)} ms a page)`);
 } finally {
   await browser.close();

@@ -1,5 +1,8 @@
 // main module: the embedded Quran (KLVR_QURAN, as QD) and the lookups every Quran view shares.
 const QD = typeof KLVR_QURAN !== 'undefined' ? KLVR_QURAN : { meta: [], surahs: [] };
+// The ayahs' text is inflated in idle time after start-up, so the first opening of a surah does
+// not wait for it.
+afterStartIdle(() => warmData('KLVR_QURAN.surahs'));
 
 const JUZ_NAMES = ['الأول', 'الثاني', 'الثالث', 'الرابع', 'الخامس', 'السادس', 'السابع', 'الثامن', 'التاسع', 'العاشر',
   'الحادي عشر', 'الثاني عشر', 'الثالث عشر', 'الرابع عشر', 'الخامس عشر', 'السادس عشر', 'السابع عشر', 'الثامن عشر',

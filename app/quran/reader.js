@@ -90,27 +90,41 @@ function surahEndHTML(n) {
 
 const ayahOps = () => ({ play: featureOp('playAyah'), share: featureOp('shareImage') });
 
-function renderReader(surah, trans) {
+// A long surah in reading mode is written in two steps: its first pages at once, the rest in a
+// task after the first frame (or at once when something needs every ayah), so the start of
+// al-Baqara shows without waiting for the text of 48 pages.
+const READER_FIRST_PAGES = 2;
+let readerRest = null;
+function flushReaderRest() {
+  const rest = readerRest;
+  readerRest = null;
+  if (rest && rest.seq === readerSeq) rest.write();
+}
+
+function renderReader(surah, trans, whole) {
   const n = surah.number;
   const body = $('#reader-body');
   const lines = readerMode !== 'read' || !!trans;
   const sname = shortSurahName(n);
   const basm = n !== 1 && n !== 9 ? bismillahHTML() : '';
+  readerRest = null;
   let html;
+  let rest = null;
   if (!lines) {
     // One paragraph per mushaf page: a long surah is not one paragraph of hundreds of ayahs to
     // shape at once, and the pages off screen are laid out only when scrolled to.
     const pages = [];
     for (const a of surah.ayahs) {
-      const html1 = fayahHTML(a, n, sname, 'reader-ayah-bar', shownAyahText(a, n));
-      if (pages.length && pages[pages.length - 1].page === a.page) pages[pages.length - 1].ayahs.push(html1);
-      else pages.push({ page: a.page, ayahs: [html1] });
+      if (pages.length && pages[pages.length - 1].page === a.page) pages[pages.length - 1].ayahs.push(a);
+      else pages.push({ page: a.page, ayahs: [a] });
     }
-    const text = pages.map((p) => '<p class="ptext quran-text reader-page" lang="ar" dir="rtl" data-page="' + p.page + '">' +
-      p.ayahs.join(' ') + '</p>').join('');
+    const pagesHTML = (list) => list.map((p) => '<p class="ptext quran-text reader-page" lang="ar" dir="rtl" data-page="' + p.page + '">' +
+      p.ayahs.map((a) => fayahHTML(a, n, sname, 'reader-ayah-bar', shownAyahText(a, n))).join(' ') + '</p>').join('');
+    const first = whole ? pages.length : READER_FIRST_PAGES;
+    if (pages.length > first) rest = () => pagesHTML(pages.slice(first)) + surahEndHTML(n);
     html = '<div class="page-ayahs">' + surahBandHTML(n) +
       '<div class="start-chip"><span class="chip">' + L('تبدأ من صفحة ', 'Starts on page ') + toAr(surah.ayahs[0].page) + '</span></div>' +
-      basm + text + surahEndHTML(n) + '</div>';
+      basm + pagesHTML(pages.slice(0, first)) + (rest ? '' : surahEndHTML(n)) + '</div>';
   } else {
     const ops = ayahOps();
     const rows = surah.ayahs.map((a, i) => {
@@ -133,6 +147,11 @@ function renderReader(surah, trans) {
   }
   body.innerHTML = html + tanzilCreditHTML();
   setReaderBadge(!lines);
+  if (rest) {
+    const box = body.querySelector('.page-ayahs');
+    readerRest = { seq: readerSeq, write: () => box.insertAdjacentHTML('beforeend', rest()) };
+    requestAnimationFrame(() => setTimeout(flushReaderRest, 0));
+  }
 }
 
 function parseTajweed(text) {
@@ -226,34 +245,57 @@ function fillSurahCard(s) {
     '<p class="muted">' + L('بيانات النزول من Tanzil، والنص العثماني من AlQuran Cloud.', 'Revelation data from Tanzil; the Uthmani text from AlQuran Cloud.') + '</p>';
 }
 
-function fillSurahPicker(sel) {
-  if (!sel) return;
+// The surah and juz pickers of the reader and the page view hold only their current choice
+// until the user reaches for one (pointer, focus or key), which fills it with every choice once:
+// 144 options styled and measured on each opening of the reader cost more than its first page.
+const surahOptionLabel = (n) => esc(isEn() ? n + '. ' + QD.meta[n - 1][1] : 'سورة ' + shortSurahName(n));
+const juzOptionLabel = (n) => (isEn() ? 'Juz ' + JUZ_NAMES_EN[n - 1] : 'الجزء ' + JUZ_NAMES[n - 1]);
+const PICKERS = { 'surah-select': [() => QD.meta.length, surahOptionLabel], 'juz-select': [() => 30, juzOptionLabel] };
+function pickerKind(sel) {
+  const m = sel && /^(reader|page)-(surah-select|juz-select)$/.exec(sel.id);
+  return m ? PICKERS[m[2]] : null;
+}
+function optionsHTML(label, from, to) {
+  let html = '';
+  for (let n = from; n <= to; n++) html += '<option value="' + n + '">' + label(n) + '</option>';
+  return html;
+}
+// Fills a picker with every choice, keeping the chosen one.
+function fillPicker(sel) {
+  const kind = pickerKind(sel);
+  if (!kind) return;
   const keep = sel.value;
-  sel.innerHTML = QD.meta.map((row, i) => '<option value="' + (i + 1) + '">' +
-    esc(isEn() ? (i + 1) + '. ' + row[1] : 'سورة ' + shortSurahName(i + 1)) + '</option>').join('');
+  sel.innerHTML = optionsHTML(kind[1], 1, kind[0]());
+  sel.dataset.filled = '1';
   if (keep) sel.value = keep;
 }
-function fillJuzPicker(sel) {
-  if (!sel) return;
-  const keep = sel.value;
-  sel.innerHTML = JUZ_NAMES.map((name, i) => '<option value="' + (i + 1) + '">' +
-    (isEn() ? 'Juz ' + JUZ_NAMES_EN[i] : 'الجزء ' + name) + '</option>').join('');
-  if (keep) sel.value = keep;
+// Shows `n` as a picker's choice: selected among all when it is filled, else as its only option.
+function showPickerChoice(sel, n) {
+  const kind = pickerKind(sel);
+  if (!kind || !(n >= 1 && n <= kind[0]())) return;
+  if (sel.dataset.filled) sel.value = String(n);
+  else sel.innerHTML = optionsHTML(kind[1], n, n);
 }
+// After a language change: filled pickers are filled again, the others relabel their choice.
 function fillPickers() {
-  ['reader', 'page'].forEach((v) => {
-    fillSurahPicker($('#' + v + '-surah-select'));
-    fillJuzPicker($('#' + v + '-juz-select'));
-  });
+  ['reader', 'page'].forEach((v) => ['surah-select', 'juz-select'].forEach((k) => {
+    const sel = $('#' + v + '-' + k);
+    if (!sel) return;
+    if (sel.dataset.filled) fillPicker(sel);
+    else showPickerChoice(sel, Number(sel.value) || 1);
+  }));
 }
 function setPickers(prefix, surah, juz) {
-  const s = $('#' + prefix + '-surah-select');
-  const j = $('#' + prefix + '-juz-select');
-  if (s) s.value = String(surah);
-  if (j) j.value = String(juz);
+  showPickerChoice($('#' + prefix + '-surah-select'), Number(surah));
+  showPickerChoice($('#' + prefix + '-juz-select'), Number(juz));
 }
+['pointerdown', 'focusin', 'keydown'].forEach((type) => document.addEventListener(type, (ev) => {
+  const sel = ev.target;
+  if (sel && sel.tagName === 'SELECT' && !sel.dataset.filled && pickerKind(sel)) fillPicker(sel);
+}, true));
 
 function scrollToAyah(n, k, continuous) {
+  flushReaderRest();
   const el = continuous ? document.getElementById('ayah-' + n + '-' + k) : document.getElementById('ayah-' + k);
   if (!el) return;
   el.scrollIntoView({ block: 'center' });
@@ -263,23 +305,32 @@ function scrollToAyah(n, k, continuous) {
 async function openSurah(num, ayahToScroll) {
   const n = Number(num);
   const seq = ++readerSeq;
-  go('reader');
   curSurah = n;
   const body = $('#reader-body');
-  body.innerHTML = '<div class="card muted">' + L('جارٍ تحميل السورة…', 'Loading surah…') + '</div>';
   hideAyahBar('reader-ayah-bar');
+  // The text from the document is written before the view is shown, so that showing it (and
+  // focusing its heading) lays the page out once, with the surah in it.
+  let shown = false;
+  const show = () => { if (!shown) { shown = true; go('reader'); } };
   try {
     const surah = localSurah(n);
     if (!surah) throw new Error('no surah ' + num);
     $('#reader-title').textContent = surahLabel(n);
     fillSurahCard(surah);
-    let trans = null;
-    if (showTrans) {
-      trans = await surahTranslation(n);
-      if (seq !== readerSeq) return;
+    if (!showTrans && readerMode !== 'tajweed') {
+      renderReader(surah, null, !!Number(ayahToScroll));
+      show();
+    } else {
+      body.innerHTML = '<div class="card muted">' + L('جارٍ تحميل السورة…', 'Loading surah…') + '</div>';
+      show();
+      let trans = null;
+      if (showTrans) {
+        trans = await surahTranslation(n);
+        if (seq !== readerSeq) return;
+      }
+      if (readerMode === 'tajweed') await renderTajweed(seq);
+      else renderReader(surah, trans);
     }
-    if (readerMode === 'tajweed') await renderTajweed(seq);
-    else renderReader(surah, trans);
     if (seq !== readerSeq) return;
     store.set(STORE_NAMES.lastPos, { surah: n, ayah: 1 });
     setPickers('reader', n, surah.ayahs[0].juz);
@@ -290,6 +341,7 @@ async function openSurah(num, ayahToScroll) {
     }
   } catch (e) {
     if (seq === readerSeq) body.innerHTML = '<div class="card">' + L('حدثت مشكلة في عرض السورة — حاول مرة تانية.', 'Something went wrong showing the surah — please try again.') + '</div>';
+    show();
   }
 }
 

@@ -27,3 +27,18 @@ function klvrLayer(name, body) {
     console.warn('[' + name + '] layer failed:', e);
   }
 }
+
+// Runs `fn` once the document has loaded and the browser is idle, for work the first screen does
+// not need (the 2 s timeout keeps a busy page from putting it off forever).
+function afterStartIdle(fn) {
+  const idle = () => (window.requestIdleCallback ? window.requestIdleCallback(() => fn(), { timeout: 2000 }) : setTimeout(fn, 200));
+  if (document.readyState === 'complete') idle();
+  else window.addEventListener('load', idle, { once: true });
+}
+
+// Reads a compressed data set (KLVR_WARM's key: "VAR" or "VAR.member") ahead of its first use,
+// inflated off the main thread; a document without it reads the data when first used instead.
+function warmData(key) {
+  const warm = window.KLVR_WARM && window.KLVR_WARM[key];
+  return warm ? warm() : Promise.resolve();
+}

@@ -2,50 +2,61 @@
 // counting code lengths, one bit at a time, which is small and ample for a few megabytes once.
 #include "kelvara/inflate.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace kelvara {
 
+namespace {
+// Each byte's base64 digit value; kSkip for white space, kPad for '=', kBad for anything else.
+constexpr std::uint8_t kBad = 255, kSkip = 254, kPad = 253;
+constexpr std::array<std::uint8_t, 256> base64Digits() {
+  std::array<std::uint8_t, 256> t{};
+  for (auto& v : t) v = kBad;
+  for (int i = 0; i < 26; ++i) {
+    t[static_cast<std::size_t>('A' + i)] = static_cast<std::uint8_t>(i);
+    t[static_cast<std::size_t>('a' + i)] = static_cast<std::uint8_t>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i)
+    t[static_cast<std::size_t>('0' + i)] = static_cast<std::uint8_t>(52 + i);
+  t['+'] = 62;
+  t['/'] = 63;
+  t['='] = kPad;
+  for (const char c : {' ', '\n', '\r', '\t', '\f'}) t[static_cast<std::size_t>(c)] = kSkip;
+  return t;
+}
+constexpr auto kDigits = base64Digits();
+}  // namespace
+
 std::optional<std::string> decodeBase64(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  std::size_t n = 0;
   std::uint32_t acc = 0;
   int bits = 0;
   std::size_t padding = 0;
   std::size_t digits = 0;
   for (const char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') {
-      v = c - 'A';
-    } else if (c >= 'a' && c <= 'z') {
-      v = c - 'a' + 26;
-    } else if (c >= '0' && c <= '9') {
-      v = c - '0' + 52;
-    } else if (c == '+') {
-      v = 62;
-    } else if (c == '/') {
-      v = 63;
-    } else if (c == '=') {
+    const std::uint8_t v = kDigits[static_cast<unsigned char>(c)];
+    if (v < 64) {
+      if (padding) return std::nullopt;  // a digit after padding
+      ++digits;
+      acc = (acc << 6) | v;
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        out[n++] = static_cast<char>((acc >> bits) & 0xFF);
+      }
+    } else if (v == kPad) {
       ++padding;
-      continue;
-    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
-      continue;
-    } else {
+    } else if (v == kBad) {
       return std::nullopt;
-    }
-    if (padding) return std::nullopt;  // a digit after padding
-    ++digits;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
     }
   }
   const std::size_t rest = digits % 4;
   if (rest == 1 || padding > 2 || (padding && (rest + padding) % 4 != 0)) return std::nullopt;
+  out.resize(n);
   return out;
 }
 
@@ -188,7 +199,10 @@ bool inflateCodes(BitReader& in, const Huffman& lit, const Huffman& dist, std::s
         static_cast<std::size_t>(kDistBase[static_cast<std::size_t>(ds)] + dextra);
     if (d > out.size() || len > maxOut - out.size()) return false;
     const std::size_t from = out.size() - d;
-    for (std::size_t i = 0; i < len; ++i) out.push_back(out[from + i]);  // may overlap itself
+    const std::size_t at = out.size();
+    out.resize(at + len);
+    char* p = out.data();
+    for (std::size_t i = 0; i < len; ++i) p[at + i] = p[from + i];  // may overlap itself
   }
 }
 
@@ -259,6 +273,8 @@ bool dynamicCodes(BitReader& in, Huffman& lit, Huffman& dist) {
 std::optional<std::string> inflateRaw(std::string_view deflated, std::size_t maxOut) {
   BitReader in(deflated);
   std::string out;
+  // DEFLATE expands at most about 1032 to 1, so the declared size is reserved only up to that.
+  out.reserve(std::min(maxOut, deflated.size() * 1032 + 64));
   for (bool last = false; !last;) {
     const int final = in.bit();
     const int type = in.bits(2);

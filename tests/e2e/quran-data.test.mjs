@@ -74,21 +74,28 @@ test('every data set reads back exactly as its file, and only when first used', 
     }
   }
   const { page, log } = await env.newPage({ clock: false });
+  // What is still stored when the load event comes (idle work after it may read ahead).
+  await page.addInitScript((ids) => {
+    window.addEventListener('load', () => {
+      window.__storedAtLoad = ids.map((id) => document.getElementById(id).textContent.length);
+    }, { once: true });
+  }, modules.flatMap((m) => m.parts.map((p) => p.id)));
   await openFile(page);
+  const atLoad = await page.evaluate(() => window.__storedAtLoad);
   const r = await page.evaluate((mods) => mods.map((m) => {
     const text = (id) => document.getElementById(id).textContent.length;
-    const before = m.parts.map((p) => text(p.id));
     const g = window[m.global];
     // Through the page's own reader: the core's inflate of the stored text, as a string.
     const values = m.parts.map((p) => (p.key === null ? g : g[p.key]));
-    return { before, after: m.parts.map((p) => text(p.id)), json: values.map((v) => JSON.stringify(v)) };
+    return { after: m.parts.map((p) => text(p.id)), json: values.map((v) => JSON.stringify(v)) };
   }), modules.map(({ name, global, parts }) => ({ name, global, parts })));
   // Start-up reads only the surah metadata (the ayah counts); every other part is still stored.
   const readAtStart = ['data-quran.meta'];
+  let at = 0;
   modules.forEach((m, i) => {
     m.parts.forEach((p, k) => {
       const label = `${m.name}${p.key ? '.' + p.key : ''}`;
-      assert.equal(r[i].before[k] === 0, readAtStart.includes(label), `${label}: read at start-up or not`);
+      assert.equal(atLoad[at++] === 0, readAtStart.includes(label), `${label}: read at start-up or not`);
       assert.equal(r[i].after[k], 0, `${label}: the element is freed once read`);
       const want = JSON.parse(m.source);
       assert.equal(r[i].json[k], JSON.stringify(p.key === null ? want : want[p.key]), `${label}: the page reads another value`);
@@ -107,6 +114,55 @@ test('every data set reads back exactly as its file, and only when first used', 
   }, [stored.get('klvr-json-data-qcf').text, stored.get('klvr-json-data-qcf').size]);
   assert.match(damaged, /damaged/);
   assert.deepEqual(log.pageErrors, []);
+});
+
+// Reading ahead (KLVR_WARM, inflated by the platform off the main thread) gives the same value as
+// the first use would, and frees the element; a damaged text is left to the first use, which
+// reports it.
+test('every compressed data set read ahead is the value of its file', async () => {
+  const modules = dataModules().filter((m) => /encoding=deflate/.test(fs.readFileSync(path.join(ROOT, 'app/modules.txt'), 'utf8')
+    .split('\n').find((l) => l.startsWith(m.name + ' ')) || ''));
+  assert.ok(modules.length >= 3);
+  const { page, log } = await env.newPage({ clock: false });
+  await openFile(page);
+  const r = await page.evaluate(async (mods) => {
+    const out = [];
+    for (const m of mods) {
+      for (const p of m.parts) {
+        const key = p.key === null ? m.global : m.global + '.' + p.key;
+        if (typeof KLVR_WARM[key] !== 'function') { out.push({ key, missing: true }); continue; }
+        await KLVR_WARM[key]();
+        const freed = document.getElementById(p.id).textContent === '';
+        const value = p.key === null ? window[m.global] : window[m.global][p.key];
+        out.push({ key, freed, json: JSON.stringify(value) });
+      }
+    }
+    return out;
+  }, modules.map(({ global, parts }) => ({ global, parts })));
+  let i = 0;
+  for (const m of modules) {
+    for (const p of m.parts) {
+      const got = r[i++];
+      assert.ok(!got.missing, `${got.key}: no reader ahead`);
+      assert.equal(got.freed, true, `${got.key}: the element is freed by reading ahead`);
+      const want = JSON.parse(m.source);
+      assert.ok(got.json === JSON.stringify(p.key === null ? want : want[p.key]), `${got.key}: read ahead differs from ${m.file}`);
+    }
+  }
+  // A damaged text is not read ahead; the first use reports it.
+  const { page: fresh, log: freshLog } = await env.newPage({ clock: false });
+  await openFile(fresh);
+  const damaged = await fresh.evaluate(async () => {
+    const el = document.getElementById('klvr-json-data-adhkar');
+    el.textContent = el.textContent.slice(0, -12);
+    await KLVR_WARM.KLVR_ADHKAR();
+    const stillStored = el.textContent.length > 0;
+    try { return [stillStored, typeof window.KLVR_ADHKAR]; } catch (e) { return [stillStored, e.message]; }
+  });
+  assert.equal(damaged[0], true, 'a damaged text stays stored');
+  assert.match(damaged[1], /damaged/);
+  assert.deepEqual(log.pageErrors, []);
+  assert.deepEqual(freshLog.pageErrors, []);
 });
 
 test('Quran lookups and their edge cases', async () => {

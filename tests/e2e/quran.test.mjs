@@ -127,6 +127,56 @@ describe('surah reader', () => {
     assert.equal(await page.locator('#reader-body .tanzil-credit a').getAttribute('href'), 'https://tanzil.net');
   });
 
+  test('a long surah: its first pages at once and the rest after the first frame, never into another opening', async () => {
+    const { page } = await ready();
+    const r = await page.evaluate(async () => {
+      const afterFrame = () => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0)));
+      const state = () => ({
+        pages: [...document.querySelectorAll('#reader-body .reader-page')].map((p) => Number(p.dataset.page)),
+        ayahs: [...document.querySelectorAll('#reader-body .fayah')].map((f) => f.dataset.surah + ':' + f.dataset.nis),
+        end: document.querySelectorAll('#reader-body .surah-end').length,
+      });
+      await openSurah(2);
+      const first = state();
+      await afterFrame();
+      const whole = state();
+      await openSurah(2);
+      await openSurah(112);
+      await afterFrame();
+      const other = state();
+      await openSurah(2, 255);
+      const atAyah = state();
+      return { first, whole, other, atAyah };
+    });
+    assert.deepEqual(r.first.pages, [2, 3]);
+    assert.equal(r.first.end, 0);
+    const all = Array.from({ length: 286 }, (_, i) => '2:' + (i + 1));
+    assert.deepEqual(r.whole.ayahs, all);
+    assert.equal(r.whole.end, 1);
+    assert.deepEqual(r.whole.pages, [...new Set(r.whole.pages)].sort((a, b) => a - b));
+    assert.equal(r.whole.pages.at(-1), 49);
+    assert.deepEqual(r.other.ayahs, ['112:1', '112:2', '112:3', '112:4']);
+    assert.deepEqual(r.atAyah.ayahs, all);
+    await page.waitForSelector('#ayah-2-255.sel');
+  });
+
+  test('the pickers hold their choice and fill when reached for', async () => {
+    const { page } = await ready();
+    await page.evaluate(() => openSurah(2));
+    const options = () => page.evaluate(() => [...document.querySelectorAll('#reader-surah-select option')].map((o) => o.textContent));
+    assert.deepEqual(await options(), ['سورة ' + QURAN.meta[1][0].replace(/^سُورَةُ /, '')]);
+    assert.equal(await page.inputValue('#reader-juz-select'), '1');
+    await page.focus('#reader-surah-select');
+    const filled = await options();
+    assert.equal(filled.length, 114);
+    assert.equal(filled[113], 'سورة ' + QURAN.meta[113][0].replace(/^سُورَةُ /, ''));
+    assert.equal(await page.inputValue('#reader-surah-select'), '2');
+    await page.selectOption('#reader-surah-select', '3');
+    await page.waitForFunction(() => curSurah === 3 && document.querySelector('#ayah-3-200'));
+    // The juz picker, never reached for, still holds one option: the choice of the new opening.
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#reader-juz-select option')].map((o) => o.value)), ['3']);
+  });
+
   test('opening an ayah from the search selects it; the ayah bar saves it and shows its tafsir', async () => {
     const { page } = await ready();
     await page.evaluate(() => openSurah(1, 3));

@@ -206,6 +206,37 @@ std::string data_element(const Module& m, std::string_view json, const std::stri
       "      set: function (v) { value = v; done = true; }\n"
       "    });\n"
       "  }\n";
+  if (m.deflate) {
+    // KLVR_WARM["VAR.member"]() (or ["VAR"]) reads a stored text ahead of its first use without
+    // holding the page: the platform inflates it off the main thread, and only the parse runs on
+    // it. The value is the one the getter gives (same bytes, same UTF-8 decoding); a text the
+    // getter has read meanwhile, or one that does not inflate to its size, is left to the getter.
+    reader +=
+        "  function warm(id, target, name) {\n"
+        "    return function () {\n"
+        "      var el = document.getElementById(id);\n"
+        "      var text = el.textContent;\n"
+        "      if (!text || typeof DecompressionStream !== 'function') return Promise.resolve();\n"
+        "      var bytes;\n"
+        "      if (Uint8Array.fromBase64) bytes = Uint8Array.fromBase64(text);\n"
+        "      else {\n"
+        "        var bin = atob(text);\n"
+        "        bytes = new Uint8Array(bin.length);\n"
+        "        for (var i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);\n"
+        "      }\n"
+        "      var stream = new Blob([bytes]).stream().pipeThrough(new "
+        "DecompressionStream('deflate-raw'));\n"
+        "      return new Response(stream).arrayBuffer().then(function (buf) {\n"
+        "        if (!el.textContent || buf.byteLength !== Number(el.dataset.size)) return;\n"
+        "        var value = JSON.parse(new TextDecoder('utf-8', { ignoreBOM: true "
+        "}).decode(buf));\n"
+        "        el.textContent = '';\n"
+        "        target()[name] = value;\n"
+        "      }, function () {});\n"
+        "    };\n"
+        "  }\n"
+        "  var warmers = window.KLVR_WARM = window.KLVR_WARM || {};\n";
+  }
   if (m.split) {
     std::string keys;
     for (const auto& [key, text] : object_members(json, shown)) {
@@ -221,11 +252,24 @@ std::string data_element(const Module& m, std::string_view json, const std::stri
               " + key)); });\n"
               "    return record;\n"
               "  });\n";
+    if (m.deflate) {
+      reader += "  [" + keys +
+                "].forEach(function (key) {\n"
+                "    warmers[" +
+                js_string_literal(m.var + ".") + " + key] = warm(" + js_string_literal(id + "-") +
+                " + key, function () { return window[" + js_string_literal(m.var) +
+                "]; }, key);\n"
+                "  });\n";
+    }
   } else {
     validate_json(json, shown);
     out += data_text_element(m, id, json, shown);
     reader += "  lazy(window, " + js_string_literal(m.var) + ", reader(" + js_string_literal(id) +
               "));\n";
+    if (m.deflate) {
+      reader += "  warmers[" + js_string_literal(m.var) + "] = warm(" + js_string_literal(id) +
+                ", function () { return window; }, " + js_string_literal(m.var) + ");\n";
+    }
   }
   return out + "<script>\n" + reader + "})();\n</script>";
 }
