@@ -6,17 +6,24 @@ import { openFile, useBrowser } from './helpers.mjs';
 
 const env = useBrowser();
 
+// Settings are reached past the start screen (a tap dismisses it), as a user reaches them.
+const toSettings = (page) => page.evaluate(() => {
+  const splash = document.getElementById('klvr-splash');
+  if (splash) splash.click();
+  go('settings');
+});
+
 async function settingsView(lang) {
   const r = await env.newPage({ settings: { lang } });
   await openFile(r.page);
-  await r.page.evaluate(() => go('settings'));
+  await toSettings(r.page);
   return r;
 }
 
 // Closes and opens the document again (storage stays), back at the settings view.
 async function restart(page) {
   await page.reload({ waitUntil: 'load' });
-  await page.evaluate(() => go('settings'));
+  await toSettings(page);
 }
 
 // The label of the option a picker shows ('' when it shows none).

@@ -115,3 +115,19 @@ test('the splash is a presentation layer over everything', async () => {
     role: 'presentation', hidden: 'true', position: 'fixed', z: '9999', top: true, logo: './icon-512.png', tagline: true,
   });
 });
+
+// What the splash covers is neither laid out nor painted while it shows; it is rendered from the
+// moment the fade starts (at 2.1 s, or at once on a click).
+test('the home under the splash is rendered only once the splash fades', async () => {
+  const rendered = (page) => page.evaluate(() => ['#view-home .hero', '#tabbar [data-nav]']
+    .map((s) => document.querySelector(s).checkVisibility()));
+  for (const [name, fade] of [['left alone', (page) => page.clock.runFor(2100)], ['clicked', clickSplash]]) {
+    const { page, context } = await env.newPage();
+    await openFile(page);
+    await page.clock.runFor(500);
+    assert.deepEqual(await rendered(page), [false, false], name + ': under the splash');
+    await fade(page);
+    assert.deepEqual(await rendered(page), [true, true], name + ': once it fades');
+    await context.close();
+  }
+});
