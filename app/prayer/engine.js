@@ -77,8 +77,9 @@ function tzFor(date, place) {
   return tzOffsetHours(new Date(utcNoon.getTime() - guess * 3600000), place.tz);
 }
 
-const GREG_WEEKDAY_EN = new Intl.DateTimeFormat('en-US', { weekday: 'long' });
-const GREG_MONTH_EN = new Intl.DateTimeFormat('en-US', { month: 'long' });
+// English Gregorian month names, as the platform's 'en-US' long form gives them.
+const GREG_MONTHS_EN = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+  'November', 'December'];
 
 let timingsData = null;
 
@@ -95,9 +96,9 @@ function computeTimingsData(date) {
       year: String(h.year),
     },
     greg: {
-      weekday: { en: GREG_WEEKDAY_EN.format(date) },
+      weekday: { en: WEEKDAYS_EN[date.getDay()] },
       day: pad2(date.getDate()),
-      month: { en: GREG_MONTH_EN.format(date) },
+      month: { en: GREG_MONTHS_EN[date.getMonth()] },
       year: date.getFullYear(),
     },
   };

@@ -1,34 +1,39 @@
 // main module: Umm al-Qura Hijri dates from the platform calendar, and the crescent day adjustment.
-const HIJRI_FMT = (() => {
-  const make = (locale, opts) => {
+// The Umm al-Qura day numbers come from the platform's calendar (one formatter); the month and
+// weekday names are the platform's own long names, kept here so start-up does not build four more
+// formatters (the tests compare them with Intl for every month and weekday).
+let hijriNumFmt;
+function hijriNumFormat() {
+  if (hijriNumFmt === undefined) {
     try {
-      return new Intl.DateTimeFormat(locale, { calendar: 'islamic-umalqura', ...opts });
+      hijriNumFmt = new Intl.DateTimeFormat('en', { calendar: 'islamic-umalqura', day: 'numeric', month: 'numeric', year: 'numeric' });
     } catch (e) {
-      return null;
+      hijriNumFmt = null;
     }
-  };
-  return {
-    num: make('en', { day: 'numeric', month: 'numeric', year: 'numeric' }),
-    monthAr: make('ar', { month: 'long' }),
-    monthEn: make('en', { month: 'long' }),
-    weekdayAr: make('ar', { weekday: 'long' }),
-    weekdayEn: make('en', { weekday: 'long' }),
-  };
-})();
+  }
+  return hijriNumFmt;
+}
+const HIJRI_MONTHS_AR = ['محرم', 'صفر', 'ربيع الأول', 'ربيع الآخر', 'جمادى الأولى', 'جمادى الآخرة', 'رجب', 'شعبان', 'رمضان', 'شوال',
+  'ذو القعدة', 'ذو الحجة'];
+const HIJRI_MONTHS_EN = ['Muharram', 'Safar', 'Rabiʻ I', 'Rabiʻ II', 'Jumada I', 'Jumada II', 'Rajab', 'Shaʻban', 'Ramadan', 'Shawwal',
+  'Dhuʻl-Qiʻdah', 'Dhuʻl-Hijjah'];
+const WEEKDAYS_AR = ['الأحد', 'الاثنين', 'الثلاثاء', 'الأربعاء', 'الخميس', 'الجمعة', 'السبت'];
+const WEEKDAYS_EN = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
 
 // The Hijri date of the local calendar day holding `date`.
 function hijriOf(date) {
   const d = date || new Date();
   const parts = {};
-  for (const p of HIJRI_FMT.num.formatToParts(d)) parts[p.type] = p.value;
+  for (const p of hijriNumFormat().formatToParts(d)) parts[p.type] = p.value;
+  const monthNum = parseInt(parts.month, 10);
   return {
     day: parseInt(parts.day, 10),
-    monthNum: parseInt(parts.month, 10),
+    monthNum,
     year: parseInt(parts.year, 10),
-    monthName: HIJRI_FMT.monthAr.format(d),
-    weekday: HIJRI_FMT.weekdayAr.format(d),
-    monthNameEn: HIJRI_FMT.monthEn.format(d),
-    weekdayEn: HIJRI_FMT.weekdayEn.format(d),
+    monthName: HIJRI_MONTHS_AR[monthNum - 1],
+    weekday: WEEKDAYS_AR[d.getDay()],
+    monthNameEn: HIJRI_MONTHS_EN[monthNum - 1],
+    weekdayEn: WEEKDAYS_EN[d.getDay()],
   };
 }
 

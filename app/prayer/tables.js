@@ -12,7 +12,7 @@ function localDayRow(date) {
   return {
     date: pad2(noon.getDate()) + '-' + pad2(noon.getMonth() + 1) + '-' + noon.getFullYear(),
     day: pad2(noon.getDate()),
-    month: GREG_MONTH_EN.format(noon),
+    month: GREG_MONTHS_EN[noon.getMonth()],
     noon,
     hijriDay: String(h.day),
     hijriMonth: isEn() ? h.monthNameEn : h.monthName,

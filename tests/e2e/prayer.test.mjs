@@ -358,6 +358,28 @@ test('Hijri conversions back to Gregorian and month lengths', async () => {
   assert.equal(r.lengths.reduce((a, b) => a + b, 0) >= 354, true);
 });
 
+// The month and weekday names the page keeps are the platform's own: every Hijri month of two
+// years and every weekday, against Intl's long forms in both languages.
+test('Hijri and Gregorian names are the platform calendar\'s', async () => {
+  const { page } = await at('2025-03-21T10:00:00+02:00');
+  const bad = await page.evaluate(() => {
+    const f = (locale, opts) => new Intl.DateTimeFormat(locale, opts);
+    const hm = { ar: f('ar', { calendar: 'islamic-umalqura', month: 'long' }), en: f('en', { calendar: 'islamic-umalqura', month: 'long' }) };
+    const wd = { ar: f('ar', { calendar: 'islamic-umalqura', weekday: 'long' }), en: f('en', { calendar: 'islamic-umalqura', weekday: 'long' }) };
+    const gm = f('en-US', { month: 'long' });
+    const out = [];
+    for (let t = new Date(2024, 0, 1, 12); t < new Date(2026, 0, 1); t = new Date(t.getFullYear(), t.getMonth(), t.getDate() + 1, 12)) {
+      const h = hijriOf(t);
+      const row = computeTimingsData(t);
+      const want = [hm.ar.format(t), hm.en.format(t), wd.ar.format(t), wd.en.format(t), gm.format(t)];
+      const got = [h.monthName, h.monthNameEn, h.weekday, h.weekdayEn, row.greg.month.en];
+      if (want.join('|') !== got.join('|') || row.greg.weekday.en !== wd.en.format(t)) out.push(t.toDateString() + ': ' + got.join('|') + ' ≠ ' + want.join('|'));
+    }
+    return out;
+  });
+  assert.deepEqual(bad, []);
+});
+
 test('copy a table as text, and without a clipboard say so', async () => {
   const { page, context } = await at('2025-03-21T10:00:00+02:00', { view: 'prayer' });
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
