@@ -171,11 +171,21 @@ test('a recording is stored only when it is whole: three attempts each, the stat
       env.fixtures.clear();
       try {
         await page.evaluate(async (name) => { await caches.delete(name); }, VOICE_CACHE);
+        // The first status line the download writes, kept as it is written (a whole recording from
+        // this machine can be stored before another round trip to the page).
         await page.evaluate(() => {
           window.__stored = null;
+          window.__firstStatus = null;
+          const el = document.getElementById('voice-cache-status');
+          const seen = new MutationObserver(() => {
+            if (window.__firstStatus === null) window.__firstStatus = el.textContent;
+            seen.disconnect();
+          });
+          seen.observe(el, { childList: true, characterData: true, subtree: true });
           ensureVoices([KLVR_CONFIG.voicePinvale], true, false).then((r) => { window.__stored = r; });
         });
-        assert.equal(await page.textContent('#voice-cache-status'), 'Downloading the voice to this device… 0/1');
+        await page.waitForFunction(() => window.__firstStatus !== null);
+        assert.equal(await page.evaluate(() => window.__firstStatus), 'Downloading the voice to this device… 0/1');
         assert.equal(await runUntil(page, 'window.__stored'), stored);
         assert.equal(await page.textContent('#voice-cache-status'), stored ? '✅ ' + status : status);
         assert.equal(await cached(page, FIXTURE_ORIGIN + PINVALE), stored);
