@@ -18,7 +18,7 @@ const BIN = path.join(HERE, 'node_modules', '.bin', 'lighthouse');
 if (!fs.existsSync(BIN)) {
   execFileSync('npm', ['ci', '--ignore-scripts', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: HERE, stdio: 'inherit' });
 }
-const dist = path.resolve(process.argv[2] || path.join(ROOT, 'build/dist'));
+const dist = path.resolve(process.argv[2] || path.join(ROOT, 'build/web'));
 const { server, url } = await serveDir(dist);
 const out = fs.mkdtempSync(path.join(os.tmpdir(), 'klvr-lighthouse-'));
 const METRICS = ['first-contentful-paint', 'largest-contentful-paint', 'speed-index', 'total-blocking-time', 'cumulative-layout-shift', 'interactive'];

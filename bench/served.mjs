@@ -20,7 +20,7 @@ const CPU_SLOWDOWN = 4;
 const VIEWPORT = { width: 412, height: 823 };
 
 function parseArgs(argv) {
-  const opts = { runs: 3, dist: path.join(ROOT, 'build/dist') };
+  const opts = { runs: 3, dist: path.join(ROOT, 'build/web') };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--runs') opts.runs = Math.max(1, parseInt(argv[++i], 10) || 3);
     else opts.dist = path.resolve(argv[i]);

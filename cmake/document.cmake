@@ -26,6 +26,7 @@ function(kelvara_config_with_version config out_var)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
+# Extra arguments after the configuration are passed to the bundler (e.g. --data json).
 function(kelvara_document out_dir config)
   kelvara_config_with_version("${config}" versioned)
   add_custom_command(
@@ -33,7 +34,7 @@ function(kelvara_document out_dir config)
     COMMAND kelvara_bundle_tool
             --root "${CMAKE_SOURCE_DIR}"
             --skeleton app/index.html --modules app/modules.txt --config "${versioned}"
-            --file "core=${KELVARA_WASM_CORE}"
+            --file "core=${KELVARA_WASM_CORE}" ${ARGN}
             --out "${out_dir}/index.html"
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_SOURCE_DIR}/app/static" "${out_dir}"
     COMMAND ${CMAKE_COMMAND} "-DSRC=${CMAKE_SOURCE_DIR}/app/static/sw" "-DDST=${out_dir}/sw"
@@ -44,9 +45,13 @@ function(kelvara_document out_dir config)
     VERBATIM)
 endfunction()
 
-# build/dist: the shipped document (real service addresses); build/test-dist: the same document
-# pointed at the local fixture server.
+# build/dist: the shipped document (real service addresses), its data sets stored compressed for
+# opening from disk (the launcher carries it); build/web: the same document for a web host, its data
+# sets stored as JSON, which the host's brotli or gzip compresses far better on the wire;
+# build/test-dist: the shipped document pointed at the local fixture server.
 kelvara_document("${CMAKE_SOURCE_DIR}/build/dist" app/config/production.json)
+kelvara_document("${CMAKE_SOURCE_DIR}/build/web" app/config/production.json --data json)
 kelvara_document("${CMAKE_SOURCE_DIR}/build/test-dist" app/config/test.json)
 add_custom_target(kelvara_document ALL
-  DEPENDS "${CMAKE_SOURCE_DIR}/build/dist/index.html" "${CMAKE_SOURCE_DIR}/build/test-dist/index.html")
+  DEPENDS "${CMAKE_SOURCE_DIR}/build/dist/index.html" "${CMAKE_SOURCE_DIR}/build/web/index.html"
+          "${CMAKE_SOURCE_DIR}/build/test-dist/index.html")

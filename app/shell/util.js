@@ -36,9 +36,15 @@ function afterStartIdle(fn) {
   else window.addEventListener('load', idle, { once: true });
 }
 
-// Reads a compressed data set (KLVR_WARM's key: "VAR" or "VAR.member") ahead of its first use,
-// inflated off the main thread; a document without it reads the data when first used instead.
+// Reads a data set ("VAR" or "VAR.member") ahead of its first use: a compressed one is inflated
+// off the main thread (KLVR_WARM); one stored as JSON text is parsed at once (a few milliseconds).
 function warmData(key) {
   const warm = window.KLVR_WARM && window.KLVR_WARM[key];
-  return warm ? warm() : Promise.resolve();
+  if (warm) return warm();
+  try {
+    const [name, member] = key.split('.');
+    const value = window[name];
+    if (member && value) void value[member];
+  } catch (e) { /* left to its first use, which reports it */ }
+  return Promise.resolve();
 }

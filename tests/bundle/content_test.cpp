@@ -277,6 +277,29 @@ TEST(Content, CompressedAndSplitDataRoundTrip) {
             std::string::npos);
 }
 
+// --data json stores a data set that its module asks to deflate as JSON text instead, members
+// apart as before, with no reader ahead; any other value of --data is refused.
+TEST(Content, DataAsJsonOverridesDeflate) {
+  const std::string json = "{\"meta\": [[\"الفاتحة\", 7]], \"surahs\": [[\"</script>\"]]}";
+  Tree tree;
+  write_base(tree, "data-quran data var=KLVR_QURAN encoding=deflate split=members q.json\n");
+  tree.write("q.json", json);
+  const Result r = run_bundle(tree, {"--data", "json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.document.find("<script type=\"application/json\" id=\"klvr-json-data-quran-meta\">"
+                            "[[\"الفاتحة\", 7]]</script>"),
+            std::string::npos)
+      << r.document;
+  EXPECT_NE(r.document.find("<script type=\"application/json\" id=\"klvr-json-data-quran-surahs\">"
+                            "[[\"\\u003c/script>\"]]</script>"),
+            std::string::npos);
+  EXPECT_EQ(r.document.find("x-deflate-base64"), std::string::npos);
+  EXPECT_EQ(r.document.find("KLVR_WARM"), std::string::npos);
+  const Result bad = run_bundle(tree, {"--data", "brotli"});
+  EXPECT_NE(bad.code, 0);
+  EXPECT_NE(bad.err.find("--data brotli: expected json"), std::string::npos) << bad.err;
+}
+
 // fonts= turns a style module's @font-face rules into a script that registers each face from its
 // bytes with its descriptors, before the style element, which keeps the file's other rules.
 TEST(Content, FontFacesAreRegisteredByAScriptBeforeTheStyle) {

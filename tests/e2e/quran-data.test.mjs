@@ -60,9 +60,13 @@ function memberText(source, key) {
   throw new Error(`member ${key}: no end found`);
 }
 
-test('every data set reads back exactly as its file, and only when first used', async () => {
+// The document opened from disk stores its data sets as their modules say (compressed); the web
+// host's document stores every one as JSON. Both must give back exactly the files.
+const DOCUMENTS = [['opened from disk', TEST_DOC], ['for a web host', path.join(ROOT, 'build/web/index.html')]];
+
+for (const [which, doc] of DOCUMENTS) test(`every data set reads back exactly as its file, and only when first used (${which})`, async () => {
   const modules = dataModules();
-  const stored = storedParts(fs.readFileSync(TEST_DOC, 'utf8'));
+  const stored = storedParts(fs.readFileSync(doc, 'utf8'));
   for (const m of modules) {
     for (const p of m.parts) {
       const part = stored.get(p.id);
@@ -80,7 +84,7 @@ test('every data set reads back exactly as its file, and only when first used', 
       window.__storedAtLoad = ids.map((id) => document.getElementById(id).textContent.length);
     }, { once: true });
   }, modules.flatMap((m) => m.parts.map((p) => p.id)));
-  await openFile(page);
+  await openFile(page, '', doc);
   const atLoad = await page.evaluate(() => window.__storedAtLoad);
   const r = await page.evaluate((mods) => mods.map((m) => {
     const text = (id) => document.getElementById(id).textContent.length;
@@ -101,6 +105,13 @@ test('every data set reads back exactly as its file, and only when first used', 
       assert.equal(r[i].json[k], JSON.stringify(p.key === null ? want : want[p.key]), `${label}: the page reads another value`);
     });
   });
+  const compressed = [...stored.values()].filter((part) => part.size !== null).length;
+  if (doc !== TEST_DOC) {
+    assert.equal(compressed, 0, 'the web host\'s document stores JSON only');
+    assert.deepEqual(log.pageErrors, []);
+    return;
+  }
+  assert.ok(compressed >= 4, 'the document opened from disk stores its large data sets compressed');
   // The page's inflate gives the very text of each compressed part (a BOM or a lone character
   // of the file would show here).
   const exact = await page.evaluate((parts) => parts.map(([text, size]) => KLVR_CORE.inflateText(text, size)),

@@ -131,7 +131,7 @@ export function serveDir(dir, port = 0) {
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const dir = process.argv[2] || 'build/dist';
+  const dir = process.argv[2] || 'build/web';
   const port = Number(process.argv[3] || 8080);
   const { url } = await serveDir(dir, port);
   console.log(`Serving ${dir} at ${url} (Ctrl+C to stop)`);

@@ -534,8 +534,11 @@ std::string build_document(const Options& options) {
   const Context ctx = make_context(options);
 
   const std::string modules_shown = options.modules.generic_string();
-  const std::vector<Module> modules = parse_manifest(
+  std::vector<Module> modules = parse_manifest(
       read_input(ctx, ctx.resolve(options.modules), modules_shown, false), modules_shown);
+  if (options.data_as_json) {
+    for (Module& m : modules) m.deflate = false;
+  }
 
   const std::string config_shown = options.config.generic_string();
   const StringObject config =
@@ -591,9 +594,10 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: bundle --root DIR --skeleton FILE --modules FILE --config FILE\n"
-    "              [--file NAME=PATH]... --out FILE\n"
+    "              [--file NAME=PATH]... [--data json] --out FILE\n"
     "Assembles the single-file document. Relative paths are taken from --root (default: the\n"
-    "current folder); a module file written @NAME in the module list is the PATH of --file NAME.\n";
+    "current folder); a module file written @NAME in the module list is the PATH of --file NAME.\n"
+    "--data json stores every data set as JSON text, whatever encoding its module gives.\n";
 
 Options parse_args(const std::vector<std::string>& args, bool& help) {
   Options options;
@@ -605,7 +609,8 @@ Options parse_args(const std::vector<std::string>& args, bool& help) {
       return options;
     }
     const bool takes_value = arg == "--root" || arg == "--skeleton" || arg == "--modules" ||
-                             arg == "--config" || arg == "--file" || arg == "--out";
+                             arg == "--config" || arg == "--file" || arg == "--out" ||
+                             arg == "--data";
     if (!takes_value) throw Error("unknown argument " + arg + " (see --help)");
     if (i + 1 >= args.size() || args[i + 1].empty())
       throw Error("option " + arg + " needs a value");
@@ -620,6 +625,9 @@ Options parse_args(const std::vector<std::string>& args, bool& help) {
       options.config = value, have_config = true;
     } else if (arg == "--out") {
       options.out = value, have_out = true;
+    } else if (arg == "--data") {
+      if (value != "json") throw Error("--data " + value + ": expected json");
+      options.data_as_json = true;
     } else {  // --file
       const std::size_t eq = value.find('=');
       if (eq == 0 || eq == std::string::npos || eq + 1 == value.size()) {

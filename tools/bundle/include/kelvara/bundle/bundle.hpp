@@ -17,6 +17,9 @@ struct Options {
   std::filesystem::path out;
   // --file NAME=PATH, in command-line order; referenced as @NAME in the module list.
   std::vector<std::pair<std::string, std::filesystem::path>> files;
+  // --data json: every data set stored as JSON text, whatever encoding its module gives (for a
+  // document sent compressed by a web host, where JSON compresses far better than deflated bytes).
+  bool data_as_json = false;
 };
 
 // The document's bytes. Throws Error on any fault, naming the module and/or file.
