@@ -20,6 +20,9 @@ if (!fs.existsSync(BIN)) {
 }
 const dist = path.resolve(process.argv[2] || path.join(ROOT, 'build/web'));
 const { server, url } = await serveDir(dist);
+// A static host sends files it compressed before: tools/serve compresses on the first request and
+// keeps the result, so each encoding is asked for once before Lighthouse's first visit.
+for (const encoding of ['br', 'gzip']) await fetch(url + 'index.html', { headers: { 'accept-encoding': encoding } }).then((r) => r.arrayBuffer());
 const out = fs.mkdtempSync(path.join(os.tmpdir(), 'klvr-lighthouse-'));
 const METRICS = ['first-contentful-paint', 'largest-contentful-paint', 'speed-index', 'total-blocking-time', 'cumulative-layout-shift', 'interactive'];
 try {

@@ -130,9 +130,21 @@ export function serveDir(dir, port = 0) {
   });
 }
 
+// Compresses the folder's text files in both encodings ahead of the first request, as a static host
+// does when the site is published (brotli at its best level takes seconds on the document).
+export function precompress(dir) {
+  for (const name of fs.readdirSync(dir)) {
+    const file = path.resolve(dir, name);
+    const st = fs.statSync(file);
+    if (!st.isFile() || !COMPRESSIBLE.test(contentType(file))) continue;
+    for (const encoding of ['br', 'gzip']) bodyOf(file, st, encoding);
+  }
+}
+
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const dir = process.argv[2] || 'build/web';
   const port = Number(process.argv[3] || 8080);
+  precompress(dir);
   const { url } = await serveDir(dir, port);
   console.log(`Serving ${dir} at ${url} (Ctrl+C to stop)`);
 }
