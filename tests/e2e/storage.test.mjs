@@ -51,7 +51,9 @@ test('idb answers undefined for a missing key, 1 for a stored value, and reuses 
     const stored = await idb.set('book:test', { hadiths: [1, 2, 3] });
     const back = await idb.get('book:test');
     const same = (await idb.open()) === (await idb.open());
-    const names = (await indexedDB.databases()).map((d) => `${d.name}@${d.version}`);
+    // The page's cache database (the adhan's marks have their own, opened when an adhan is due,
+    // which on the real clock may be now).
+    const names = (await indexedDB.databases()).filter((d) => d.name !== 'klvr-marks').map((d) => `${d.name}@${d.version}`);
     return { missing, stored, back, same, names };
   });
   assert.deepEqual(r, { missing: undefined, stored: 1, back: { hadiths: [1, 2, 3] }, same: true, names: ['klvr-cache@1'] });
