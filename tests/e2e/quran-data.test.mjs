@@ -141,8 +141,8 @@ test('every compressed data set read ahead is the value of its file', async () =
     for (const m of mods) {
       for (const p of m.parts) {
         const key = p.key === null ? m.global : m.global + '.' + p.key;
-        if (typeof KLVR_WARM[key] !== 'function') { out.push({ key, missing: true }); continue; }
-        await KLVR_WARM[key]();
+        if (typeof window.KLVR_WARM[key] !== 'function') { out.push({ key, missing: true }); continue; }
+        await window.KLVR_WARM[key]();
         const freed = document.getElementById(p.id).textContent === '';
         const value = p.key === null ? window[m.global] : window[m.global][p.key];
         out.push({ key, freed, json: JSON.stringify(value) });
@@ -166,7 +166,7 @@ test('every compressed data set read ahead is the value of its file', async () =
   const damaged = await fresh.evaluate(async () => {
     const el = document.getElementById('klvr-json-data-adhkar');
     el.textContent = el.textContent.slice(0, -12);
-    await KLVR_WARM.KLVR_ADHKAR();
+    await window.KLVR_WARM.KLVR_ADHKAR();
     const stillStored = el.textContent.length > 0;
     try { return [stillStored, typeof window.KLVR_ADHKAR]; } catch (e) { return [stillStored, e.message]; }
   });
