@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serveDir } from '../tools/serve/serve.mjs';
+import { precompress, serveDir } from '../tools/serve/serve.mjs';
 import { findChromium } from '../tests/e2e/helpers.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -20,9 +20,8 @@ if (!fs.existsSync(BIN)) {
 }
 const dist = path.resolve(process.argv[2] || path.join(ROOT, 'build/web'));
 const { server, url } = await serveDir(dist);
-// A static host sends files it compressed before: tools/serve compresses on the first request and
-// keeps the result, so each encoding is asked for once before Lighthouse's first visit.
-for (const encoding of ['br', 'gzip']) await fetch(url + 'index.html', { headers: { 'accept-encoding': encoding } }).then((r) => r.arrayBuffer());
+// A static host sends files it compressed when the site was published.
+precompress(dist);
 const out = fs.mkdtempSync(path.join(os.tmpdir(), 'klvr-lighthouse-'));
 const METRICS = ['first-contentful-paint', 'largest-contentful-paint', 'speed-index', 'total-blocking-time', 'cumulative-layout-shift', 'interactive'];
 try {

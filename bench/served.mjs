@@ -11,7 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { serveDir } from '../tools/serve/serve.mjs';
+import { precompress, serveDir } from '../tools/serve/serve.mjs';
 import { CHROMIUM_ARGS, findChromium } from '../tests/e2e/helpers.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -92,8 +92,8 @@ async function main() {
     process.exit(1);
   }
   const { server, url } = await serveDir(dist);
-  // A static host sends files it compressed before: ask once for each encoding first.
-  for (const encoding of ['br', 'gzip']) await fetch(url + 'index.html', { headers: { 'accept-encoding': encoding } }).then((r) => r.arrayBuffer());
+  // A static host sends files it compressed when the site was published.
+  precompress(dist);
   const browser = await chromium.launch({ executablePath: findChromium(), args: CHROMIUM_ARGS });
   const rows = [];
   try {

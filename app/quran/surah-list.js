@@ -56,9 +56,7 @@ const CARD_SEARCH_LIMIT = 40;
 // browser is idle after the Quran view opens, so start-up does not pay for it and the first search
 // rarely does; a search before that builds it on the spot.
 function prepareQuranSearch() {
-  const build = () => quranCorpus('uthmani');
-  if (window.requestIdleCallback) window.requestIdleCallback(build, { timeout: 2000 });
-  else setTimeout(build, 300);
+  afterStartIdle(() => quranCorpus('uthmani'));
 }
 
 function runQuranSearch() {

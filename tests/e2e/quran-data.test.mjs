@@ -23,7 +23,7 @@ function dataModules() {
       const parts = opt.split === 'members'
         ? Object.keys(JSON.parse(source)).map((key) => ({ id: `${id}-${key}`, key }))
         : [{ id, key: null }];
-      return { name: t[0], global: opt.var, file, source, parts };
+      return { name: t[0], global: opt.var, encoding: opt.encoding || 'json', file, source, parts };
     });
 }
 
@@ -131,8 +131,7 @@ for (const [which, doc] of DOCUMENTS) test(`every data set reads back exactly as
 // the first use would, and frees the element; a damaged text is left to the first use, which
 // reports it.
 test('every compressed data set read ahead is the value of its file', async () => {
-  const modules = dataModules().filter((m) => /encoding=deflate/.test(fs.readFileSync(path.join(ROOT, 'app/modules.txt'), 'utf8')
-    .split('\n').find((l) => l.startsWith(m.name + ' ')) || ''));
+  const modules = dataModules().filter((m) => m.encoding === 'deflate');
   assert.ok(modules.length >= 3);
   const { page, log } = await env.newPage({ clock: false });
   await openFile(page);
