@@ -69,7 +69,7 @@ async function main() {
     fs.writeFileSync(path.join(tmp, 'modules.txt'), manifest);
     const noData = path.join(tmp, 'no-data.html');
     execFileSync(bundler, ['--root', ROOT, '--skeleton', 'app/index.html', '--modules', path.join(tmp, 'modules.txt'),
-      '--config', path.join(ROOT, 'build/native/config/production.json'), '--file', 'core=' + path.join(ROOT, 'build/wasm/core/kelvara-core.js'),
+      '--config', path.join(ROOT, 'build/native/config/production.json'), '--file', 'core=' + path.join(ROOT, 'build/wasm/core/kelvara-core.js'), '--text', 'ascii',
       '--out', noData]);
     cases.splice(1, 0, { name: 'without data sets', url: pathToFileURL(noData).href, mark: 'klvr-init-done', marks: [], loads: [], size: fs.statSync(noData).size });
   }

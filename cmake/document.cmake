@@ -45,13 +45,14 @@ function(kelvara_document out_dir config)
     VERBATIM)
 endfunction()
 
-# build/dist: the shipped document (real service addresses), its data sets stored compressed for
-# opening from disk (the launcher carries it); build/web: the same document for a web host, its data
+# build/dist: the shipped document (real service addresses), its data sets stored compressed and
+# its text all ASCII for opening from disk (the launcher carries it; the browser decodes and parses
+# one-byte text faster); build/web: the same document for a web host, its data
 # sets stored as JSON, which the host's brotli or gzip compresses far better on the wire;
-# build/test-dist: the shipped document pointed at the local fixture server.
-kelvara_document("${CMAKE_SOURCE_DIR}/build/dist" app/config/production.json)
+# build/test-dist: the launcher's document pointed at the local fixture server.
+kelvara_document("${CMAKE_SOURCE_DIR}/build/dist" app/config/production.json --text ascii)
 kelvara_document("${CMAKE_SOURCE_DIR}/build/web" app/config/production.json --data json)
-kelvara_document("${CMAKE_SOURCE_DIR}/build/test-dist" app/config/test.json)
+kelvara_document("${CMAKE_SOURCE_DIR}/build/test-dist" app/config/test.json --text ascii)
 add_custom_target(kelvara_document ALL
   DEPENDS "${CMAKE_SOURCE_DIR}/build/dist/index.html" "${CMAKE_SOURCE_DIR}/build/web/index.html"
           "${CMAKE_SOURCE_DIR}/build/test-dist/index.html")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "kelvara/bundle/text.hpp"
 #include "kelvara/inflate.hpp"
 
 namespace kelvara::bundle::testing {
@@ -298,6 +299,76 @@ TEST(Content, DataAsJsonOverridesDeflate) {
   const Result bad = run_bundle(tree, {"--data", "brotli"});
   EXPECT_NE(bad.code, 0);
   EXPECT_NE(bad.err.find("--data brotli: expected json"), std::string::npos) << bad.err;
+}
+
+struct AsciiCase {
+  const char* what;
+  TextLanguage language;
+  const char* text;
+  const char* carried;
+};
+
+void PrintTo(const AsciiCase& c, std::ostream* os) { *os << c.what; }
+
+class AsciiText : public ::testing::TestWithParam<AsciiCase> {};
+
+// Each language's own escape of the same character; an escaping backslash already written keeps
+// meaning one escape, and characters past U+FFFF become a surrogate pair in script.
+TEST_P(AsciiText, EscapesInTheTextsOwnLanguage) {
+  EXPECT_EQ(ascii_escape(GetParam().text, GetParam().language), GetParam().carried);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, AsciiText,
+    ::testing::Values(
+        AsciiCase{"script", TextLanguage::Script, "t='سلام';", "t='\\u0633\\u0644\\u0627\\u0645';"},
+        AsciiCase{"script_astral", TextLanguage::Script, "/🕌/u", "/\\uD83D\\uDD4C/u"},
+        AsciiCase{"script_after_backslash", TextLanguage::Script, "'\\ـ' + '\\\\ـ'",
+                  "'\\u0640' + '\\\\\\u0640'"},
+        AsciiCase{"script_ascii_unchanged", TextLanguage::Script, "a<b && '\\n'", "a<b && '\\n'"},
+        AsciiCase{"style", TextLanguage::Style, "a::after{content:\"…\"}",
+                  "a::after{content:\"\\2026 \"}"},
+        AsciiCase{"style_astral", TextLanguage::Style, "b{content:'🕌a'}",
+                  "b{content:'\\1F54C a'}"},
+        AsciiCase{"markup", TextLanguage::Markup, "<p title=\"كلفارا\">é</p>",
+                  "<p title=\"&#x643;&#x644;&#x641;&#x627;&#x631;&#x627;\">&#xE9;</p>"},
+        AsciiCase{"markup_ascii_script_kept", TextLanguage::Markup, "<script>x='<'</script>ا",
+                  "<script>x='<'</script>&#x627;"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// --text ascii: the whole document is ASCII, the data set's JSON text too; markup whose <script>
+// element holds such a character cannot be carried and is refused with its file named.
+TEST(Content, AsciiTextDocument) {
+  const std::string json = "{\"a\": \"الفاتحة\"}";
+  Tree tree;
+  write_base(tree,
+             "style-main style a.css\n"
+             "splash script markup=m.html s.js\n"
+             "data-adhkar data var=KLVR_ADHKAR a.json\n"
+             "main script m.js\n");
+  tree.write("a.css", "i::before{content:'ا'}");
+  tree.write("m.html", "<p>سبحان</p>\n");
+  tree.write("s.js", "S('ب');");
+  tree.write("a.json", json);
+  tree.write("m.js", "M('ت');");
+  const Result r = run_bundle(tree, {"--text", "ascii"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const unsigned char c : r.document) ASSERT_LT(c, 0x80) << r.document;
+  for (const char* part :
+       {"i::before{content:'\\627 '}", "<p>&#x633;&#x628;&#x62D;&#x627;&#x646;</p>",
+        "S('\\u0628');", "M('\\u062A');",
+        "{\"a\": \"\\u0627\\u0644\\u0641\\u0627\\u062A\\u062D\\u0629\"}"}) {
+    EXPECT_NE(r.document.find(part), std::string::npos) << part << "\n" << r.document;
+  }
+  tree.write("m.html", "<p></p><script>x='ا'</script>\n");
+  const Result bad = run_bundle(tree, {"--text", "ascii"});
+  EXPECT_NE(bad.code, 0);
+  EXPECT_NE(
+      bad.err.find("m.html: 1:19: a character outside ASCII inside a <script> or <style> element"),
+      std::string::npos)
+      << bad.err;
+  EXPECT_NE(run_bundle(tree, {"--text", "latin1"}).err.find("--text latin1: expected ascii"),
+            std::string::npos);
 }
 
 // fonts= turns a style module's @font-face rules into a script that registers each face from its

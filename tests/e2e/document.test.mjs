@@ -195,6 +195,35 @@ test('when the web fonts cannot load, text is drawn with the embedded offline co
   assert.ok(verse.some((f) => f.familyName === 'Amiri Quran' && f.glyphCount > 10), JSON.stringify(verse));
 });
 
+// The launcher's document carries every character outside ASCII as an escape of its own
+// language; the web host's keeps them as UTF-8. Both must give the page the same texts: markup,
+// style rules, script strings and data.
+test('the all-ASCII document gives the same texts as the UTF-8 one', async () => {
+  const launcher = fs.readFileSync(TEST_DOC);
+  assert.ok(launcher.every((b) => b < 0x80), 'the launcher\'s document is ASCII');
+  const texts = [];
+  for (const doc of [TEST_DOC, path.join(ROOT, 'build/web/index.html')]) {
+    const { page } = await env.newPage();
+    await openFile(page, '', doc);
+    texts.push(await page.evaluate(() => JSON.stringify({
+      title: document.title,
+      description: document.querySelector('meta[name="description"]').content,
+      splash: document.getElementById('klvr-splash').textContent,
+      skeleton: document.getElementById('widget-view').outerHTML,
+      rules: Array.from(document.styleSheets).filter((s) => !s.href).map((s) => Array.from(s.cssRules, (r) => r.cssText).join('\n')),
+      strings: I18N,
+      months: [HIJRI_MONTHS_AR, WEEKDAYS_AR],
+      update: window.KLVR_UPDATE_DATA,
+      adhkar: KLVR_ADHKAR,
+      cities: CITIES,
+      folded: klvrNorm('إِنَّا أَعْطَيْنَاكَ الْكَوْثَرَ 🕌'),
+    })));
+  }
+  const [ascii, utf8] = texts.map((t) => JSON.parse(t));
+  assert.match(ascii.title, /[\u0600-\u06ff]/);
+  for (const key of Object.keys(utf8)) assert.deepEqual(ascii[key], utf8[key], key);
+});
+
 test('no build output carries the build machine\'s folder or points the shipped build at the fixtures', () => {
   const shipped = path.join(ROOT, 'build/dist/index.html');
   for (const file of [TEST_DOC, shipped].filter((f) => fs.existsSync(f))) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "kelvara/bundle/error.hpp"
@@ -35,6 +36,18 @@ struct Context {
   fs::path root;
   std::map<std::string, fs::path, std::less<>> named;
   std::vector<std::string> machine_paths;
+  bool ascii = false;  // --text ascii
+
+  // `text` as the document carries it: as it is, or with --text ascii every character outside
+  // ASCII escaped in the text's own language.
+  std::string carried(std::string text, TextLanguage language, const std::string& shown) const {
+    if (!ascii) return text;
+    try {
+      return ascii_escape(text, language);
+    } catch (const std::invalid_argument& e) {
+      throw Error(shown + ": " + e.what());
+    }
+  }
 
   fs::path resolve(const fs::path& p) const { return p.is_absolute() ? p : root / p; }
 
@@ -359,10 +372,11 @@ std::string render_module(const Context& ctx, const Module& m, const std::string
   if (m.style) {
     const Loaded css = load_ref(ctx, m, *m.style);
     check_style(m, css);
-    block += style_element("", css.text) + "\n";
+    block += style_element("", ctx.carried(css.text, TextLanguage::Style, css.shown)) + "\n";
   }
   if (m.markup) {
-    std::string html = load_ref(ctx, m, *m.markup).text;
+    const Loaded markup = load_ref(ctx, m, *m.markup);
+    std::string html = ctx.carried(markup.text, TextLanguage::Markup, markup.shown);
     ensure_newline(html);
     block += html;
   }
@@ -391,7 +405,8 @@ std::string render_module(const Context& ctx, const Module& m, const std::string
       if (m.name == "main") {
         prologue = "var KLVR_CONFIG = Object.freeze(" + config_json + ");\n";
       }
-      std::string js = escape_inline_script(joined(prologue));
+      std::string js = ctx.carried(escape_inline_script(joined(prologue)), TextLanguage::Script,
+                                   "module " + m.name);
       ensure_newline(js);
       block += "<script" + attributes + ">\n" + js + "</script>";
       break;
@@ -401,16 +416,19 @@ std::string render_module(const Context& ctx, const Module& m, const std::string
       if (m.fonts) {
         const Loaded fonts = load_ref(ctx, m, *m.fonts);
         check_style(m, fonts);
-        block += font_script(m, fonts, css_text);
+        block += ctx.carried(font_script(m, fonts, css_text), TextLanguage::Script, fonts.shown);
         ensure_newline(css_text);
       }
       for (const Loaded& css : files) check_style(m, css);
-      block += style_element(attributes, joined(css_text));
+      block += style_element(
+          attributes, ctx.carried(joined(css_text), TextLanguage::Style, "module " + m.name));
       break;
     }
     case Kind::Data: {
       const Loaded& json = files.front();
-      block += data_element(m, json.text, "module " + m.name + ": " + json.shown);
+      // JSON text holds characters outside ASCII only inside strings, where \uXXXX means the same.
+      block += ctx.carried(data_element(m, json.text, "module " + m.name + ": " + json.shown),
+                           TextLanguage::Script, "module " + m.name);
       break;
     }
     case Kind::JsData:
@@ -522,6 +540,7 @@ Context make_context(const Options& options) {
   if (!ec && real.generic_string() != root_text && real.generic_string().size() > 1) {
     ctx.machine_paths.push_back(real.generic_string() + "/");
   }
+  ctx.ascii = options.ascii_text;
   for (const auto& [name, path] : options.files) {
     if (!ctx.named.emplace(name, path).second) throw Error("--file " + name + " is given twice");
   }
@@ -558,8 +577,10 @@ std::string build_document(const Options& options) {
   }
 
   std::string document;
-  for (std::size_t s = 0; s < kSlotCount; ++s) document += skeleton.text[s] + slots[s];
-  document += skeleton.text[kSlotCount];
+  for (std::size_t s = 0; s < kSlotCount; ++s) {
+    document += ctx.carried(skeleton.text[s], TextLanguage::Markup, skeleton_shown) + slots[s];
+  }
+  document += ctx.carried(skeleton.text[kSlotCount], TextLanguage::Markup, skeleton_shown);
   return document;
 }
 
@@ -594,10 +615,12 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: bundle --root DIR --skeleton FILE --modules FILE --config FILE\n"
-    "              [--file NAME=PATH]... [--data json] --out FILE\n"
+    "              [--file NAME=PATH]... [--data json] [--text ascii] --out FILE\n"
     "Assembles the single-file document. Relative paths are taken from --root (default: the\n"
     "current folder); a module file written @NAME in the module list is the PATH of --file NAME.\n"
-    "--data json stores every data set as JSON text, whatever encoding its module gives.\n";
+    "--data json stores every data set as JSON text, whatever encoding its module gives.\n"
+    "--text ascii writes every character outside ASCII as an escape (the same text, read "
+    "faster).\n";
 
 Options parse_args(const std::vector<std::string>& args, bool& help) {
   Options options;
@@ -610,7 +633,7 @@ Options parse_args(const std::vector<std::string>& args, bool& help) {
     }
     const bool takes_value = arg == "--root" || arg == "--skeleton" || arg == "--modules" ||
                              arg == "--config" || arg == "--file" || arg == "--out" ||
-                             arg == "--data";
+                             arg == "--data" || arg == "--text";
     if (!takes_value) throw Error("unknown argument " + arg + " (see --help)");
     if (i + 1 >= args.size() || args[i + 1].empty())
       throw Error("option " + arg + " needs a value");
@@ -628,6 +651,9 @@ Options parse_args(const std::vector<std::string>& args, bool& help) {
     } else if (arg == "--data") {
       if (value != "json") throw Error("--data " + value + ": expected json");
       options.data_as_json = true;
+    } else if (arg == "--text") {
+      if (value != "ascii") throw Error("--text " + value + ": expected ascii");
+      options.ascii_text = true;
     } else {  // --file
       const std::size_t eq = value.find('=');
       if (eq == 0 || eq == std::string::npos || eq + 1 == value.size()) {

@@ -2,6 +2,8 @@
 #include "kelvara/bundle/text.hpp"
 
 #include <cstdint>
+#include <cstdio>
+#include <stdexcept>
 
 namespace kelvara::bundle {
 
@@ -87,6 +89,84 @@ std::string escape_inline_script(std::string_view script) {
     } else {
       out += c;
     }
+  }
+  return out;
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at `i` (valid by contract) and its length.
+char32_t decode_at(std::string_view s, std::size_t i, std::size_t& length) {
+  const auto b = static_cast<std::uint8_t>(s[i]);
+  length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+  char32_t cp = b & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (std::uint8_t(s[i + k]) & 0x3F);
+  return cp;
+}
+
+std::string hex(char32_t value, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*X", digits, static_cast<unsigned>(value));
+  return buf;
+}
+
+bool after_odd_backslashes(const std::string& out) {
+  std::size_t n = 0;
+  while (n < out.size() && out[out.size() - 1 - n] == '\\') ++n;
+  return n % 2 == 1;
+}
+
+}  // namespace
+
+std::string ascii_escape(std::string_view utf8, TextLanguage language) {
+  std::string out;
+  out.reserve(utf8.size() + utf8.size() / 4);
+  std::size_t raw_end = 0;  // in markup, where the current <script>/<style> element's text ends
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char c = utf8[i];
+    if (language == TextLanguage::Markup && c == '<' && i >= raw_end) {
+      for (const std::string_view tag : {std::string_view("script"), std::string_view("style")}) {
+        const std::size_t after = i + 1 + tag.size();
+        if (starts_with_ci(utf8, i + 1, tag) && after < utf8.size() &&
+            (utf8[after] == '>' || utf8[after] == ' ' || utf8[after] == '\t' ||
+             utf8[after] == '\n' || utf8[after] == '/')) {
+          const std::size_t close = find_ascii_ci(utf8, "</" + std::string(tag), after);
+          raw_end = close == std::string_view::npos ? utf8.size() : close;
+        }
+      }
+    }
+    if (static_cast<std::uint8_t>(c) < 0x80) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t length = 1;
+    const char32_t cp = decode_at(utf8, i, length);
+    switch (language) {
+      case TextLanguage::Script: {
+        const bool escaped = after_odd_backslashes(out);
+        if (cp < 0x10000) {
+          out += (escaped ? "u" : "\\u") + hex(cp, 4);
+        } else {
+          const char32_t v = cp - 0x10000;
+          out += (escaped ? "u" : "\\u") + hex(0xD800 + (v >> 10), 4) + "\\u" +
+                 hex(0xDC00 + (v & 0x3FF), 4);
+        }
+        break;
+      }
+      case TextLanguage::Style:
+        out += (after_odd_backslashes(out) ? "" : "\\") + hex(cp, 1) + " ";
+        break;
+      case TextLanguage::Markup:
+        if (i < raw_end) {
+          throw std::invalid_argument(
+              line_column(utf8, i) +
+              ": a character outside ASCII inside a <script> or <style> element");
+        }
+        out += "&#x" + hex(cp, 1) + ";";
+        break;
+    }
+    i += length;
   }
   return out;
 }

@@ -9,7 +9,7 @@ const FAMILIES = [
   { pkg: '@fontsource/amiri-quran', version: '5.3.0', family: 'Kelvara Amiri Quran', stem: 'amiri-quran',
     faces: [['arabic', 400], ['latin', 400]] },
   { pkg: '@fontsource/tajawal', version: '5.3.0', family: 'Kelvara Tajawal', stem: 'tajawal',
-    faces: [400, 500, 700, 800].flatMap((w) => [['arabic', w], ['latin', w]]) },
+    faces: [400, 700, 800].flatMap((w) => [['arabic', w], ['latin', w]]) },
 ];
 
 // The unicode-range of a subset as the package's own style sheet gives it.

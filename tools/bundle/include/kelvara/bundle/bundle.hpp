@@ -20,6 +20,9 @@ struct Options {
   // --data json: every data set stored as JSON text, whatever encoding its module gives (for a
   // document sent compressed by a web host, where JSON compresses far better than deflated bytes).
   bool data_as_json = false;
+  // --text ascii: every character outside ASCII written as an escape of its own language (script,
+  // style, markup), so the browser reads the document as one-byte text, faster to decode and parse.
+  bool ascii_text = false;
 };
 
 // The document's bytes. Throws Error on any fault, naming the module and/or file.
