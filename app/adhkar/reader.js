@@ -261,7 +261,7 @@ feature({
     adhkar: { tab: 'adhkar', show: markAdhkarDone },
     'adhkar-reader': 'adhkar',
   },
-  start: { at: 20, name: 'adhkar list', run: renderAdhkarCats },
+  start: { at: 20, name: 'adhkar list', later: true, run: renderAdhkarCats },
   language: {
     at: 20,
     name: 'adhkar list and reader',

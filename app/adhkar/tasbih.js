@@ -202,7 +202,7 @@ feature({
     // The istighfar count belongs to the current date: opening the view after midnight shows the new day's.
     tasbih: { tab: 'adhkar', show: updateTasbih },
   },
-  start: { at: 45, name: 'tasbih', run: () => { renderTasbihBtns(); updateTasbih(); } },
+  start: { at: 45, name: 'tasbih', later: true, run: () => { renderTasbihBtns(); updateTasbih(); } },
   language: { at: 45, name: 'tasbih', run: () => { updateTasbih(); renderIstighfar(); } },
   on: { home: renderIstighfar },
   keys: { store: { tasbihTotals: 'tasbihTotals' } },

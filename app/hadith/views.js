@@ -253,6 +253,7 @@ feature({
   start: {
     at: 30,
     name: 'hadith books',
+    later: true,
     run: () => {
       onBookState = renderBooks;
       renderBooks();

@@ -349,7 +349,7 @@ function pageViewStart() {
 feature({
   name: 'page-view',
   views: { page: 'quran' },
-  start: { at: 75, name: 'page view', run: pageViewStart },
+  start: { at: 75, name: 'page view', later: true, run: pageViewStart },
   language: {
     at: 60,
     name: 'page view',

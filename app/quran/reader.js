@@ -303,6 +303,8 @@ function scrollToAyah(n, k, continuous) {
 }
 
 async function openSurah(num, ayahToScroll) {
+  // The reader's own start step first: the surah is written into the view before go() shows it.
+  runLaterSteps();
   const n = Number(num);
   const seq = ++readerSeq;
   curSurah = n;
@@ -623,7 +625,7 @@ function readerLanguage() {
 feature({
   name: 'reader',
   views: { reader: 'quran' },
-  start: { at: 70, name: 'reader', run: () => { fillPickers(); drawAyahBars(); labelReaderButtons(); setReaderBadge(true); } },
+  start: { at: 70, name: 'reader', later: true, run: () => { fillPickers(); drawAyahBars(); labelReaderButtons(); setReaderBadge(true); } },
   language: { at: 60, name: 'reader', run: readerLanguage },
   on: { theme: labelReaderButtons },
   provides: { openSurah },

@@ -124,7 +124,7 @@ document.addEventListener('click', (ev) => {
 feature({
   name: 'quran-view',
   views: { quran: { tab: 'quran', show: prepareQuranSearch } },
-  start: { at: 80, name: 'surah list', run: renderSurahList },
+  start: { at: 80, name: 'surah list', later: true, run: renderSurahList },
   language: { at: 60, name: 'surah list', run: renderSurahList },
   pending: ['#btn-kids'],
   a11y: {

@@ -3,7 +3,10 @@
 // reads these declarations and keeps no lists of its own. A declaration may hold:
 //   name      unique name of the feature (required)
 //   views     { view: tab | { tab, show } }  the tab each view lights (VIEW_TABS); `show` runs on `go`
-//   start     { at, run } or a list of them  start-up steps of `init`, run in the order of `at`
+//   start     { at, run } or a list of them  start-up steps of `init`, run in the order of `at`;
+//             `later: true` marks a step that prepares only what the first screen does not show: it
+//             runs once the document has loaded and the browser is idle, or before that as soon as a
+//             view other than the home is opened (go, openSurah: runLaterSteps)
 //   language  { at, run } or a list of them  redraws after a language switch, in the order of `at`
 //   on        { event: fn }                  answers to the shell's events (FEATURE_EVENTS)
 //   provides  { op: fn }                     operations others call only when present (OPTIONAL_OPS)
@@ -101,16 +104,37 @@ function feature(decl) {
   return decl;
 }
 
+// Start steps marked `later`, in the order of `at`, until runLaterSteps has run them.
+const LATER_STEPS = [];
+let laterStepsRun = false;
+
+function runFeatureStep(kind, s) {
+  try {
+    s.run();
+  } catch (e) {
+    console.warn('[' + kind + '] ' + (s.name || s.run.name || 'step at ' + s.at) + ' failed:', e);
+  }
+}
+
 // Runs steps in the order of `at` (registration order among equals), each under its own guard.
+// Start steps marked `later` wait for runLaterSteps, unless it has run already.
 function runFeatureSteps(kind, steps) {
   const sorted = steps.map((s, i) => [s, i]).sort((a, b) => a[0].at - b[0].at || a[1] - b[1]).map((x) => x[0]);
   for (const s of sorted) {
-    try {
-      s.run();
-    } catch (e) {
-      console.warn('[' + kind + '] ' + (s.name || s.run.name || 'step at ' + s.at) + ' failed:', e);
+    if (kind !== 'language' && s.later && !laterStepsRun) {
+      if (!LATER_STEPS.length) afterStartIdle(runLaterSteps);
+      LATER_STEPS.push(s);
+    } else {
+      runFeatureStep(kind, s);
     }
   }
+}
+
+// The start steps kept for later, each once. Called while `init` runs (a view opened at start), it
+// runs those kept so far, and the later steps still to come run in their turn, so `at` still orders.
+function runLaterSteps() {
+  laterStepsRun = true;
+  while (LATER_STEPS.length) runFeatureStep('init', LATER_STEPS.shift());
 }
 
 function featureStepsOf(kind) {

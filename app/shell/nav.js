@@ -1,5 +1,7 @@
 // main module: views, the tab bar, toasts, sheets, print mode and the keyboard handler.
 function go(view) {
+  // Every view but the home may rely on the start steps kept for later.
+  if (view !== 'home' && featureInitDone) runLaterSteps();
   $$('#app .view').forEach((v) => v.classList.remove('active'));
   const el = document.getElementById('view-' + view);
   if (el) el.classList.add('active');

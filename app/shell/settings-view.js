@@ -16,6 +16,12 @@ const SETTING_CHOICES = [
 ];
 
 function renderSettings() {
+  setTheme(S.theme || 'auto');
+  fillSettingsControls();
+}
+
+// The settings view's controls from S, and every feature's own part of the view.
+function fillSettingsControls() {
   for (const [id, field, allowed] of SETTING_CHOICES) {
     const el = document.getElementById(id);
     if (el) el.value = String(allowed.includes(S[field]) ? S[field] : DEFAULT_SETTINGS[field]);
@@ -24,7 +30,6 @@ function renderSettings() {
     const el = document.getElementById(id);
     if (el) el.checked = field === 'fastingAlerts' ? S.fastingAlerts !== false : !!S[field];
   }
-  setTheme(S.theme || 'auto');
   emit('settings');
 }
 
@@ -51,6 +56,10 @@ document.addEventListener('change', (ev) => {
 feature({
   name: 'settings',
   tools: { settings: { open: () => go('settings') } },
-  start: { at: 40, name: 'settings', run: renderSettings },
+  // The theme (root attribute, browser colour, the home's switch) at once; the view itself later.
+  start: [
+    { at: 40, name: 'theme', run: () => setTheme(S.theme || 'auto') },
+    { at: 40, name: 'settings', later: true, run: fillSettingsControls },
+  ],
   language: { at: 50, name: 'settings', run: renderSettings },
 });

@@ -152,3 +152,28 @@ test('init() writes language, direction, title and the mushaf font size', async 
     await context.close();
   }
 });
+
+// Views the home does not show are prepared after the load event, when the page is idle, or at
+// once when one of them is opened first; the home's own state (the theme) is there at load.
+test('start steps for other views wait for the idle page, or for their view to open', async () => {
+  const state = (page) => page.evaluate(() => ({
+    surahs: document.querySelectorAll('#surah-list [data-open-surah]').length,
+    school: document.getElementById('set-school').value,
+    theme: document.getElementById('theme-toggle').textContent,
+  }));
+  const settings = { school: 1, theme: 'dark' };
+  const { page } = await env.newPage({ settings });
+  await openFile(page);
+  const atLoad = await state(page);
+  assert.equal(atLoad.surahs, 0, 'the surah list is not written before the load event');
+  assert.equal(atLoad.theme, '☀️', 'the theme switch is set at start');
+  await page.clock.runFor(2500);
+  assert.deepEqual(await state(page), { surahs: 114, school: '1', theme: '☀️' });
+
+  const { page: opened } = await env.newPage({ settings });
+  await openFile(opened);
+  await opened.evaluate(() => go('settings'));
+  assert.equal((await state(opened)).school, '1', 'opening a view runs the steps kept for later first');
+  await opened.evaluate(() => openSurah(112));
+  assert.equal(await opened.locator('#reader-body .ayah, #reader-body .fayah').count() > 0, true);
+});
