@@ -180,5 +180,7 @@
   }).observe(document.documentElement, {
     subtree: true, childList: true, attributes: true, attributeFilter: ['class', 'lang', 'dir'], attributeOldValue: true,
   });
-  enhance();
+  // The first pass over the whole document waits for the loaded page to be idle: until the start
+  // screen fades, what it covers is neither rendered nor in the accessibility tree.
+  afterStartIdle(enhance);
 })();

@@ -3,11 +3,9 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "kelvara/arabic.hpp"
@@ -54,52 +52,19 @@ emscripten::val timesForRule(double lat, double lon, int year, int month, int da
                      rule.value_or(kelvara::HighLatRule::kNone));
 }
 
-// JSON text of one string: the table's names are UTF-8 and pass as they are, quotes, backslashes
-// and control characters escaped.
-void appendJsonString(std::string& out, std::string_view s) {
-  out += '"';
-  for (const char ch : s) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (u < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
-      out += esc;
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-}
-
-// The table crosses as one JSON text parsed by the platform: building each row with embind's
-// object calls cost several milliseconds of the document's start. "%.17g" reads back as the
-// same double.
 emscripten::val cityTable() {
-  std::string json = "[";
-  char number[32];
+  emscripten::val rows = emscripten::val::array();
   for (const kelvara::City& c : kelvara::kCities) {
-    if (json.size() > 1) json += ',';
-    json += "{\"name\":";
-    appendJsonString(json, c.name);
-    json += ",\"city\":";
-    appendJsonString(json, c.city);
-    json += ",\"country\":";
-    appendJsonString(json, c.country);
-    std::snprintf(number, sizeof number, "%.17g", c.lat);
-    json += ",\"lat\":";
-    json += number;
-    std::snprintf(number, sizeof number, "%.17g", c.lon);
-    json += ",\"lon\":";
-    json += number;
-    json += ",\"tz\":";
-    appendJsonString(json, c.tz);
-    json += '}';
+    emscripten::val row = emscripten::val::object();
+    row.set("name", std::string(c.name));
+    row.set("city", std::string(c.city));
+    row.set("country", std::string(c.country));
+    row.set("lat", c.lat);
+    row.set("lon", c.lon);
+    row.set("tz", std::string(c.tz));
+    rows.call<void>("push", row);
   }
-  json += ']';
-  return emscripten::val::global("JSON").call<emscripten::val>("parse", json);
+  return rows;
 }
 }  // namespace
 
