@@ -14,13 +14,21 @@ const JUZ_NAMES_EN = Array.from({ length: 30 }, (_, i) => {
   return n + suffix;
 });
 
-// Built once at start-up from the surah metadata alone (the ayah counts): ayahs before each surah.
-// The text of the ayahs is parsed only when a view first needs it.
-const SURAH_START = {};
-const AYAH_COUNT = QD.meta.reduce((before, row, i) => {
-  SURAH_START[i + 1] = before;
-  return before + row[3];
-}, 0);
+// Ayahs before each surah (`start`) and in the whole Quran (`count`), from the surah metadata
+// alone, built on first use: the first screen reads no Quran data. The text of the ayahs is parsed
+// only when a view first needs it.
+let surahStartTable = null;
+function surahStarts() {
+  if (!surahStartTable) {
+    const start = {};
+    const count = QD.meta.reduce((before, row, i) => {
+      start[i + 1] = before;
+      return before + row[3];
+    }, 0);
+    surahStartTable = { start, count };
+  }
+  return surahStartTable;
+}
 
 // A table computed from the ayahs on first read, so that start-up does not parse the text.
 function lazyTable(build) {
@@ -37,13 +45,13 @@ function lazyTable(build) {
 // The first page of each surah and of each juz, in the page-font layout like every page number.
 const SURAH_FIRST_PAGE = lazyTable(() => {
   const t = {};
-  QD.meta.forEach((_, i) => { t[i + 1] = pageOfAyah(SURAH_START[i + 1] + 1); });
+  QD.meta.forEach((_, i) => { t[i + 1] = pageOfAyah(surahStarts().start[i + 1] + 1); });
   return t;
 });
 const JUZ_FIRST_PAGE = lazyTable(() => {
   const t = {};
   QD.surahs.forEach((ayahs, i) => ayahs.forEach((a, k) => {
-    if (!(a[2] in t)) t[a[2]] = pageOfAyah(SURAH_START[i + 1] + k + 1);
+    if (!(a[2] in t)) t[a[2]] = pageOfAyah(surahStarts().start[i + 1] + k + 1);
   }));
   return t;
 });
@@ -82,12 +90,12 @@ function pageOfAyah(g) {
 // The global numbers of the ayahs on page p (1..604) of the page-font layout, first and last.
 function pageAyahRange(p) {
   const n = Math.min(PAGE_COUNT, Math.max(1, Number(p) | 0));
-  return [PAGE_FIRST[n - 1], n < PAGE_COUNT ? PAGE_FIRST[n] - 1 : AYAH_COUNT];
+  return [PAGE_FIRST[n - 1], n < PAGE_COUNT ? PAGE_FIRST[n] - 1 : surahStarts().count];
 }
 
 function ayahRecord(s, k) {
   const a = QD.surahs[s - 1][k - 1];
-  const g = SURAH_START[s] + k;
+  const g = surahStarts().start[s] + k;
   return { number: g, text: a[0], numberInSurah: k, page: pageOfAyah(g), juz: a[2], sajda: a[3] === 1 };
 }
 
@@ -99,16 +107,16 @@ function localSurah(num) {
 
 function ayahByGlobal(g) {
   const n = Number(g);
-  if (!Number.isInteger(n) || n < 1 || n > AYAH_COUNT) return null;
+  if (!Number.isInteger(n) || n < 1 || n > surahStarts().count) return null;
   // Binary search over the surah starts.
   let lo = 1;
   let hi = QD.meta.length;
   while (lo < hi) {
     const mid = (lo + hi + 1) >> 1;
-    if (SURAH_START[mid] < n) lo = mid;
+    if (surahStarts().start[mid] < n) lo = mid;
     else hi = mid - 1;
   }
-  const k = n - SURAH_START[lo];
+  const k = n - surahStarts().start[lo];
   const a = QD.surahs[lo - 1][k - 1];
   return { text: a[0], surah: lo, surahName: QD.meta[lo - 1][0], ayah: k, page: pageOfAyah(n), juz: a[2] };
 }

@@ -84,7 +84,7 @@ function simpleHintHTML(q) {
   if (!window.KLVR_SIMPLE || !$('#v200-q')) return '';
   const folded = KLVR_CORE.cardNorm(q);
   if (folded.length < 2) return '';
-  const n = KLVR_CORE.corpusFind(quranCorpus('simple'), folded, AYAH_COUNT).length;
+  const n = KLVR_CORE.corpusFind(quranCorpus('simple'), folded, surahStarts().count).length;
   if (!n) return '';
   return '<p class="simple-hint">' + L('لكن النص المبسّط فيه ' + toAr(n) + ' آية بالكلمات دي (الرسم المبسّط بيكتب الكلمة زي ما بنكتبها عادة).',
     'But the simplified text has ' + n + ' ayahs with these words (it spells words the everyday way).') +

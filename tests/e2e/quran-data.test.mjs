@@ -93,8 +93,8 @@ for (const [which, doc] of DOCUMENTS) test(`every data set reads back exactly as
     const values = m.parts.map((p) => (p.key === null ? g : g[p.key]));
     return { after: m.parts.map((p) => text(p.id)), json: values.map((v) => JSON.stringify(v)) };
   }), modules.map(({ name, global, parts }) => ({ name, global, parts })));
-  // Start-up reads only the surah metadata (the ayah counts); every other part is still stored.
-  const readAtStart = ['data-quran.meta'];
+  // Start-up reads no data set: every part is still stored at the load event.
+  const readAtStart = [];
   let at = 0;
   modules.forEach((m, i) => {
     m.parts.forEach((p, k) => {
@@ -188,7 +188,7 @@ test('Quran lookups and their edge cases', async () => {
       outside: [ayahByGlobal(0), ayahByGlobal(6237), localSurah(0), localSurah(115)],
       s2: [s2.number, s2.englishName, s2.revelationType, s2.numberOfAyahs, s2.ayahs.length, s2.ayahs[0].number, s2.ayahs[285].number],
       sajda: localSurah(96).ayahs[18].sajda,
-      starts: [SURAH_START[1], SURAH_START[2], SURAH_START[3], SURAH_START[114]],
+      starts: [1, 2, 3, 114].map((s) => surahStarts().start[s]).concat(surahStarts().count),
       firstPages: [1, 2, 3, 4, 9, 18, 114].map((s) => SURAH_FIRST_PAGE[s]),
       juzPages: Object.keys(JUZ_FIRST_PAGE).length,
       juzLists: [juzSurahList(1), juzSurahList(2), juzSurahList(30).length, juzSurahList(30)[0]],
@@ -204,7 +204,7 @@ test('Quran lookups and their edge cases', async () => {
     outside: [null, null, null, null],
     s2: [2, 'Al-Baqara', 'Medinan', 286, 286, 8, 293],
     sajda: true,
-    starts: [0, 7, 293, 6230],
+    starts: [0, 7, 293, 6230, 6236],
     firstPages: [1, 2, 50, 77, 187, 293, 604],
     juzPages: 30,
     juzLists: [[1, 2], [2], 37, 78],
