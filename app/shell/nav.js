@@ -1,7 +1,8 @@
 // main module: views, the tab bar, toasts, sheets, print mode and the keyboard handler.
 function go(view) {
-  // Every view but the home may rely on the start steps kept for later.
-  if (view !== 'home' && featureInitDone) runLaterSteps();
+  // Every view but the home may rely on the start steps kept for later (opened while init runs,
+  // those kept so far run at once and the rest in their turn).
+  if (view !== 'home') runLaterSteps();
   $$('#app .view').forEach((v) => v.classList.remove('active'));
   const el = document.getElementById('view-' + view);
   if (el) el.classList.add('active');
