@@ -175,5 +175,5 @@ test('start steps for other views wait for the idle page, or for their view to o
   await opened.evaluate(() => go('settings'));
   assert.equal((await state(opened)).school, '1', 'opening a view runs the steps kept for later first');
   await opened.evaluate(() => openSurah(112));
-  assert.equal(await opened.locator('#reader-body .ayah, #reader-body .fayah').count() > 0, true);
+  assert.ok((await opened.locator('#reader-body .ayah, #reader-body .fayah').count()) > 0, 'openSurah writes the surah');
 });

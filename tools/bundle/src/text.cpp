@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "kelvara/utf8.hpp"
+
 namespace kelvara::bundle {
 
 namespace {
@@ -95,14 +97,8 @@ std::string escape_inline_script(std::string_view script) {
 
 namespace {
 
-// The code point of the UTF-8 sequence at `i` (valid by contract) and its length.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& length) {
-  const auto b = static_cast<std::uint8_t>(s[i]);
-  length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-  char32_t cp = b & (0xFF >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (std::uint8_t(s[i + k]) & 0x3F);
-  return cp;
-}
+// The length of the UTF-8 sequence whose lead byte is `b` (the text is valid by contract).
+std::size_t sequence_length(std::uint8_t b) { return b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2; }
 
 std::string hex(char32_t value, int digits) {
   char buf[16];
@@ -140,8 +136,8 @@ std::string ascii_escape(std::string_view utf8, TextLanguage language) {
       ++i;
       continue;
     }
-    std::size_t length = 1;
-    const char32_t cp = decode_at(utf8, i, length);
+    const std::size_t length = sequence_length(static_cast<std::uint8_t>(c));
+    const char32_t cp = decodeUtf8(utf8.substr(i, length)).front();
     switch (language) {
       case TextLanguage::Script: {
         const bool escaped = after_odd_backslashes(out);
