@@ -30,13 +30,30 @@ double dacot(double x) { return datan(1.0 / x); }
 double fixangle(double a) { return a - 360.0 * std::floor(a / 360.0); }
 double fixhour(double h) { return h - 24.0 * std::floor(h / 24.0); }  // NaN stays NaN
 
+// The sun of one day at one place, as every time of that day needs it: the sines and cosines of
+// the declination and the latitude are taken once, not once per time.
+struct DaySun {
+  double decl, noon, sinDecl, cosDecl, sinLat, cosLat;
+};
+
+// `sinLat` and `cosLat` are those of the place's latitude (the same for every day there).
+DaySun daySun(double jd, double lon, double sinLat, double cosLat) {
+  // The day's start moved to the place's meridian; one solar position serves the whole day.
+  const SolarPosition sun = solarPosition(jd - lon / 360.0);
+  const double decl = sun.declination;
+  return {decl, fixhour(12.0 - sun.equationOfTime), dsin(decl), dcos(decl), sinLat, cosLat};
+}
+
 // Hours between noon and the moment the sun is `angle` degrees below the horizon (negative:
-// above it); NaN when the sun never gets there that day.
-double hourAngle(double angle, double lat, double decl) {
-  const double c = (-dsin(angle) - dsin(decl) * dsin(lat)) / (dcos(decl) * dcos(lat));
-  if (!(c >= -1.0 && c <= 1.0)) return kNaN;  // also when angle is NaN
+// above it), given the sine of that angle; NaN when the sun never gets there that day.
+double hourAngle(double sinAngle, const DaySun& s) {
+  const double c = (-sinAngle - s.sinDecl * s.sinLat) / (s.cosDecl * s.cosLat);
+  if (!(c >= -1.0 && c <= 1.0)) return kNaN;  // also when the angle is NaN
   return std::acos(c) / kRad / 15.0;
 }
+
+// The hours from UT noon to the place's wall clock at `offsetHours`.
+double clockShift(double lon, double offsetHours) { return offsetHours - lon / 15.0; }
 
 // The portions of the night that bound Fajr and Isha under a rule other than kNone.
 struct NightPortions {
@@ -94,37 +111,50 @@ SolarPosition solarPosition(double jd) {
   const double q = fixangle(280.459 + 0.98564736 * n);
   const double lambda = fixangle(q + 1.915 * dsin(g) + 0.020 * dsin(2.0 * g));
   const double eps = 23.439 - 0.00000036 * n;
-  const double ra = datan2(dcos(eps) * dsin(lambda), dcos(lambda)) / 15.0;
-  const double decl = dasin(dsin(eps) * dsin(lambda));
+  const double sinLambda = dsin(lambda);
+  const double ra = datan2(dcos(eps) * sinLambda, dcos(lambda)) / 15.0;
+  const double decl = dasin(dsin(eps) * sinLambda);
   return {decl, q / 15.0 - fixhour(ra)};
 }
 
-DayTimes dayTimes(double jd, double lat, double lon, double offsetHours, int asrFactor) {
-  // The day's start moved to the place's meridian; one solar position serves the whole day.
-  const SolarPosition sun = solarPosition(jd - lon / 360.0);
-  const double decl = sun.declination;
-  const double noon = fixhour(12.0 - sun.equationOfTime);
+namespace {
+
+DayTimes timesOfDay(const DaySun& s, double lat, double lon, double offsetHours, int asrFactor) {
   // Asr: the sun's altitude at which a shadow is `asrFactor` times its object plus the noon
   // shadow. With the sun below the horizon all day (|lat - decl| >= 90, polar night) there is no
   // shadow and no Asr; the formula alone would give a time with the sun below the horizon.
-  const double zenithAtNoon = std::fabs(lat - decl);
+  const double zenithAtNoon = std::fabs(lat - s.decl);
   const double asrAngle = zenithAtNoon < 90.0 ? -dacot(asrFactor + dtan(zenithAtNoon)) : kNaN;
-  const double shift = offsetHours - lon / 15.0;
+  const double shift = clockShift(lon, offsetHours);
   auto local = [shift](double h) { return fixhour(h + shift); };
+  const double sunAngle = hourAngle(dsin(kSunAngle), s);
   return {
-      local(noon - hourAngle(kFajrAngle, lat, decl)),
-      local(noon - hourAngle(kSunAngle, lat, decl)),
-      local(noon),
-      local(noon + hourAngle(asrAngle, lat, decl)),
-      local(noon + hourAngle(kSunAngle, lat, decl)),
-      local(noon + hourAngle(kIshaAngle, lat, decl)),
+      local(s.noon - hourAngle(dsin(kFajrAngle), s)),
+      local(s.noon - sunAngle),
+      local(s.noon),
+      local(s.noon + hourAngle(dsin(asrAngle), s)),
+      local(s.noon + sunAngle),
+      local(s.noon + hourAngle(dsin(kIshaAngle), s)),
   };
+}
+
+// The Sunrise of timesOfDay(s, ...) alone, for the night's end.
+double sunriseOf(const DaySun& s, double lon, double offsetHours) {
+  return fixhour(s.noon - hourAngle(dsin(kSunAngle), s) + clockShift(lon, offsetHours));
+}
+
+}  // namespace
+
+DayTimes dayTimes(double jd, double lat, double lon, double offsetHours, int asrFactor) {
+  return timesOfDay(daySun(jd, lon, dsin(lat), dcos(lat)), lat, lon, offsetHours, asrFactor);
 }
 
 std::string formatTime(double hours) {
   if (!std::isfinite(hours)) return std::string(kNoTime);
-  // fmod is exact and keeps any finite input (even an absurd offset) inside one day's range.
-  const double h = fixhour(std::fmod(hours, 24.0) + 0.5 / 60.0);
+  // fmod is exact and keeps any finite input (even an absurd offset) inside one day's range; a
+  // time already inside the day (most are) is its own remainder.
+  const double inDay = hours >= 0.0 && hours < 24.0 ? hours : std::fmod(hours, 24.0);
+  const double h = fixhour(inDay + 0.5 / 60.0);
   int hh = static_cast<int>(std::floor(h));
   int mm = static_cast<int>(std::floor((h - hh) * 60.0));
   // Rounding in the last bit can give 60 minutes or hour 24 (a value just below a whole minute,
@@ -148,12 +178,15 @@ std::optional<HighLatRule> highLatRuleNamed(std::string_view name) {
 DayRecord recordFor(int year, int month, int day, double lat, double lon, double offsetHours,
                     int asrFactor, HighLatRule rule) {
   const double jd = julianDate(year, month, day);
-  const DayTimes today = dayTimes(jd, lat, lon, offsetHours, asrFactor);
+  const double sinLat = dsin(lat);
+  const double cosLat = dcos(lat);
+  const DayTimes today =
+      timesOfDay(daySun(jd, lon, sinLat, cosLat), lat, lon, offsetHours, asrFactor);
   // The next calendar day is the next Julian day; only its Sunrise is needed.
-  const DayTimes tomorrow = dayTimes(jd + 1.0, lat, lon, offsetHours, asrFactor);
+  const double nextSunrise = sunriseOf(daySun(jd + 1.0, lon, sinLat, cosLat), lon, offsetHours);
   // The night runs from Maghrib to the next Sunrise, measured around the clock, so that a Maghrib
   // after midnight (high latitudes in summer) still gives the night's length, not a day and more.
-  const double night = fixhour(tomorrow.sunrise - today.maghrib);
+  const double night = fixhour(nextSunrise - today.maghrib);
   DayRecord record{recordOf(bounded(today, night, rule), night), {}};
   if (rule != HighLatRule::kNone) {
     const Times plain = recordOf(today, night);
