@@ -2,7 +2,7 @@
 // timing subtitles under the chapter names.
 klvrLayer('adhkar-search', function () {
   var cats = document.getElementById('adhkar-cats');
-  if (!cats || document.getElementById('adhkar-search')) return;
+  if (!cats) return;
 
   // Keyword of the row's name → when the dhikr is said; the first keyword found wins.
   var TIMINGS = [
@@ -21,14 +21,10 @@ klvrLayer('adhkar-search', function () {
   ];
   var TINTS = ['linear-gradient(140deg,var(--surface),var(--green-soft))', 'linear-gradient(140deg,var(--surface),var(--surface2))'];
 
-  var input = document.createElement('input');
-  input.type = 'search';
-  input.id = 'adhkar-search';
-  input.className = 'adhkar-search';
-  cats.parentNode.insertBefore(input, cats);
+  var input = null;
 
   function placeholder() {
-    input.setAttribute('placeholder', L('ابحث في الأذكار…', 'Search the adhkar…'));
+    if (input) input.setAttribute('placeholder', L('ابحث في الأذكار…', 'Search the adhkar…'));
   }
 
   // Labels only, not dhikr texts. A row's label is folded again only when its text changed (a new
@@ -50,7 +46,6 @@ klvrLayer('adhkar-search', function () {
       row.classList.toggle('hidden', !show);
     });
   }
-  input.addEventListener('input', filter);
 
   function decorate() {
     cats.querySelectorAll('.list-row').forEach(function (row, i) {
@@ -73,9 +68,23 @@ klvrLayer('adhkar-search', function () {
       }
     });
   }
-  new MutationObserver(decorate).observe(cats, { childList: true });
-  decorate();
-  placeholder();
+  // The adhkar view is not on the first screen: the box is made with its list (a later step).
+  function addSearch() {
+    if (document.getElementById('adhkar-search')) return;
+    input = document.createElement('input');
+    input.type = 'search';
+    input.id = 'adhkar-search';
+    input.className = 'adhkar-search';
+    cats.parentNode.insertBefore(input, cats);
+    input.addEventListener('input', filter);
+    new MutationObserver(decorate).observe(cats, { childList: true });
+    decorate();
+    placeholder();
+  }
 
-  feature({ name: 'adhkar-search', language: { at: 25, name: 'adhkar search', run: placeholder } });
+  feature({
+    name: 'adhkar-search',
+    start: { at: 25, name: 'adhkar search box', later: true, run: addSearch },
+    language: { at: 25, name: 'adhkar search', run: placeholder },
+  });
 });

@@ -99,6 +99,8 @@ var KlvrOfflinePrivacy = (function () {
     feature({
       name: 'offline-privacy',
       keys: { raw: { seniorMode: 'klvr:seniorMode' } },
+      // The settings card is made with the settings view's other later parts.
+      start: { at: 40, name: 'ease-of-use card', later: true, run: addAccessCard },
       language: { at: 200, name: 'ease-of-use card', run: labelAccessCard },
       tools: {
         privacy: { ar: 'الخصوصية بلغة بسيطة', en: 'Privacy in Plain Language', draw: renderPrivacy },
@@ -107,7 +109,6 @@ var KlvrOfflinePrivacy = (function () {
       pending: ['[data-klvr-offline]'],
     });
     wireShortcuts();
-    addAccessCard();
     // An absent value counts as off and is stored as such.
     applySenior(rawStore.get(RAW_KEYS.seniorMode, '0') === '1');
   } catch (e) {

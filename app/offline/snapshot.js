@@ -149,7 +149,8 @@ var KlvrNine = (function () {
   document.addEventListener('change', function () { setTimeout(syncSnapshot, 0); });
   window.KlvrNineSyncSnapshot = syncSnapshot;
   window.KlvrNineOpen = open;
-  syncSnapshot();
+  // Only a host takes the snapshot; in a plain browser there is nothing to build at start-up.
+  if (nativeHas('syncAppSnapshot')) syncSnapshot();
 
   return { snapshot: snapshot, syncSnapshot: syncSnapshot, open: open };
 })();

@@ -1,13 +1,7 @@
 // klvr-v190-logic module: the reading settings of the mushaf frame (Arabic only) — the frame style and
-// the font size, made once before the frame and kept in place every 4 s and after document changes.
+// the font size, made before the frame when the page view is first prepared, then kept in place every
+// 4 s and after document changes.
 klvrLayer('klvr-v190-logic', function () {
-  // Its storage names first: the rows read them as they are made.
-  feature({
-    name: 'mushaf-frame',
-    keys: { raw: { frame: 'klvr190:frame' } },
-    // The row is Arabic in both languages; so are the names of its font buttons, which begin with their text.
-    a11y: { labels: { 'm190-font-minus': ['أ− تصغير خط المصحف', 'أ− تصغير خط المصحف'], 'm190-font-plus': ['أ+ تكبير خط المصحف', 'أ+ تكبير خط المصحف'] } },
-  });
   var STYLES = [['none', 'بدون'], ['double', 'مملوكي'], ['groove', 'عثماني'], ['ridge', 'زمردي'], ['solid', 'عاجي']];
 
   function applyFrame(style) {
@@ -53,9 +47,21 @@ klvrLayer('klvr-v190-logic', function () {
   function apply() {
     try { row(); } catch (e) { console.warn('[klvr-v190-logic] frame row failed:', e); }
   }
-  apply();
-  setInterval(apply, 4000);
-  var t = 0;
-  new MutationObserver(function () { clearTimeout(t); t = setTimeout(apply, 400); })
-    .observe(document.getElementById('app'), { childList: true });
+  // The row stands in the page view, which the first screen does not show: it is made with the
+  // view's other later parts, then kept in place.
+  function keepRow() {
+    apply();
+    setInterval(apply, 4000);
+    var t = 0;
+    new MutationObserver(function () { clearTimeout(t); t = setTimeout(apply, 400); })
+      .observe(document.getElementById('app'), { childList: true });
+  }
+
+  feature({
+    name: 'mushaf-frame',
+    keys: { raw: { frame: 'klvr190:frame' } },
+    start: { at: 30, name: 'mushaf frame row', later: true, run: keepRow },
+    // The row is Arabic in both languages; so are the names of its font buttons, which begin with their text.
+    a11y: { labels: { 'm190-font-minus': ['أ− تصغير خط المصحف', 'أ− تصغير خط المصحف'], 'm190-font-plus': ['أ+ تكبير خط المصحف', 'أ+ تكبير خط المصحف'] } },
+  });
 });

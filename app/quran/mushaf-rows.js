@@ -1,8 +1,7 @@
 // klvr-v180-logic module: the reading-mode chooser of the Quran view and the paper tints of the mushaf
-// frame (Arabic only), each made once and kept in place every 4 s and after document changes.
+// frame (Arabic only), each made when its view is first prepared, then kept in place every 4 s and
+// after document changes.
 klvrLayer('klvr-v180-logic', function () {
-  // Its storage names first: the rows read them as they are made.
-  feature({ name: 'mushaf-paper', keys: { raw: { paper: 'klvr180:paper' } } });
   var TINTS = [['كريمي', '#fffdf4', '#fdfaf0'], ['أبيض', '#ffffff', '#ffffff'], ['نعناعي', '#eef7f1', '#e3efeb'], ['ليلي', '#14201c', '#1b2b25']];
 
   function chooser() {
@@ -79,9 +78,19 @@ klvrLayer('klvr-v180-logic', function () {
   function apply() {
     try { chooser(); tints(); } catch (e) { console.warn('[klvr-v180-logic] mushaf rows failed:', e); }
   }
-  apply();
-  setInterval(apply, 4000);
-  var t = 0;
-  new MutationObserver(function () { clearTimeout(t); t = setTimeout(apply, 300); })
-    .observe(document.getElementById('app'), { childList: true });
+  // Both rows stand in views the first screen does not show: they are made with those views' other
+  // later parts, then kept in place.
+  function keepRows() {
+    apply();
+    setInterval(apply, 4000);
+    var t = 0;
+    new MutationObserver(function () { clearTimeout(t); t = setTimeout(apply, 300); })
+      .observe(document.getElementById('app'), { childList: true });
+  }
+
+  feature({
+    name: 'mushaf-paper',
+    keys: { raw: { paper: 'klvr180:paper' } },
+    start: { at: 30, name: 'reading-mode and paper rows', later: true, run: keepRows },
+  });
 });

@@ -52,5 +52,6 @@ klvrLayer('klvr-v200-logic', function () {
   document.addEventListener('keydown', function (ev) {
     if (ev.key === 'Enter' && ev.target && ev.target.id === 'v200-q') search();
   });
-  ensureCard();
+  // The card stands in the Quran view, which the first screen does not show.
+  feature({ name: 'simple-card', start: { at: 30, name: 'simplified-text card', later: true, run: ensureCard } });
 });

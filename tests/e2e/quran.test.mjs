@@ -411,7 +411,9 @@ describe('reading rows', () => {
     await page.click('#m190-frame [data-f="groove"]');
     await page.reload();
     await page.evaluate(() => document.getElementById('klvr-splash')?.remove());
+    // Opened first after the reload, the page view has its rows and stored look at once.
     const look = await page.evaluate(() => {
+      openPage(1);
       const f = document.getElementById('mushaf-frame');
       return [getComputedStyle(f).backgroundColor, f.style.borderStyle, f.style.borderWidth,
         document.querySelector('#klvr180-paper .pp.on').dataset.pp, document.querySelectorAll('#klvr180-paper').length];

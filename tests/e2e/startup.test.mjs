@@ -155,25 +155,39 @@ test('init() writes language, direction, title and the mushaf font size', async 
 
 // Views the home does not show are prepared after the load event, when the page is idle, or at
 // once when one of them is opened first; the home's own state (the theme) is there at load.
+// The later modules' parts in those views: the settings cards, the mushaf rows, the adhkar search
+// box and the simplified-text card.
+const LATER_PARTS = ['zq-settings-card', 'klvr-access-card', 'm190-frame', 'klvr180-readmode', 'klvr180-paper',
+  'adhkar-search', 'v200-quran'];
+
 test('start steps for other views wait for the idle page, or for their view to open', async () => {
-  const state = (page) => page.evaluate(() => ({
+  const state = (page) => page.evaluate((ids) => ({
     surahs: document.querySelectorAll('#surah-list [data-open-surah]').length,
     school: document.getElementById('set-school').value,
     theme: document.getElementById('theme-toggle').textContent,
-  }));
+    parts: ids.filter((id) => document.getElementById(id)),
+    modes: ['zq-bigfont', 'klvr-senior'].filter((c) => document.documentElement.classList.contains(c)),
+  }), LATER_PARTS);
   const settings = { school: 1, theme: 'dark' };
-  const { page } = await env.newPage({ settings });
+  const raw = { 'klvr:bigFont': '1', 'klvr:seniorMode': '1' };
+  const { page } = await env.newPage({ settings, storage: raw });
   await openFile(page);
   const atLoad = await state(page);
   assert.equal(atLoad.surahs, 0, 'the surah list is not written before the load event');
+  assert.deepEqual(atLoad.parts, [], 'the later modules\' parts of other views wait too');
   assert.equal(atLoad.theme, '☀️', 'the theme switch is set at start');
+  assert.deepEqual(atLoad.modes, ['zq-bigfont', 'klvr-senior'], 'the large-text and senior modes apply at start');
   await page.clock.runFor(2500);
-  assert.deepEqual(await state(page), { surahs: 114, school: '1', theme: '☀️' });
+  assert.deepEqual(await state(page), { surahs: 114, school: '1', theme: '☀️', parts: LATER_PARTS, modes: ['zq-bigfont', 'klvr-senior'] });
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('zq-bigfont').checked, document.getElementById('klvr-senior-toggle').checked]),
+    [true, true], 'the settings cards show the stored modes');
 
   const { page: opened } = await env.newPage({ settings });
   await openFile(opened);
   await opened.evaluate(() => go('settings'));
-  assert.equal((await state(opened)).school, '1', 'opening a view runs the steps kept for later first');
+  const first = await state(opened);
+  assert.equal(first.school, '1', 'opening a view runs the steps kept for later first');
+  assert.deepEqual(first.parts, LATER_PARTS, 'with the later modules\' parts');
   await opened.evaluate(() => openSurah(112));
   assert.ok((await opened.locator('#reader-body .ayah, #reader-body .fayah').count()) > 0, 'openSurah writes the surah');
 });
