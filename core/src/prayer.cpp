@@ -154,9 +154,11 @@ std::string formatTime(double hours) {
   // fmod is exact and keeps any finite input (even an absurd offset) inside one day's range; a
   // time already inside the day (most are) is its own remainder.
   const double inDay = hours >= 0.0 && hours < 24.0 ? hours : std::fmod(hours, 24.0);
-  const double h = fixhour(inDay + 0.5 / 60.0);
-  int hh = static_cast<int>(std::floor(h));
-  int mm = static_cast<int>(std::floor((h - hh) * 60.0));
+  const double rounded = inDay + 0.5 / 60.0;
+  const double h = rounded >= 0.0 && rounded < 24.0 ? rounded : fixhour(rounded);
+  // h lies in [0, 24], where truncating is flooring.
+  int hh = static_cast<int>(h);
+  int mm = static_cast<int>((h - hh) * 60.0);
   // Rounding in the last bit can give 60 minutes or hour 24 (a value just below a whole minute,
   // or a tiny negative value wrapped up to 24.0): carry them over, so 23:59:40 is 00:00.
   if (mm >= 60) {
