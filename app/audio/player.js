@@ -365,6 +365,8 @@ feature({
     sleep30: ['٣٠د', '30m'],
     sleep60: ['٦٠د', '60m'],
   },
-  start: { at: 20, name: 'audio bar', run: () => { buildAudioBar(); hideAudioBar(); fillSurahReciters(); } },
+  // The bar stays hidden until something plays (showAudioBar makes it then if it is not made yet),
+  // and the reciter list is the reader's: both are made with the views kept for later.
+  start: { at: 20, name: 'audio bar', later: true, run: () => { buildAudioBar(); fillSurahReciters(); } },
   language: { at: 60, name: 'audio bar', run: () => { labelAudioBar(); fillSurahReciters(); } },
 });
