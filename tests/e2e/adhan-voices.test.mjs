@@ -147,7 +147,9 @@ for (const [route, cutPageRead] of [['the service worker', true], ['the page\'s 
     }
     await page.reload({ waitUntil: 'load' });
     await page.clock.runFor(8 * MINUTE); // through 18:07
-    await page.waitForFunction(() => window.__playing.length > 0 && player.audio.currentTime > 0);
+    // Real playback of a real recording: on a loaded two-core machine it can take longer to start
+    // than the default wait.
+    await page.waitForFunction(() => window.__playing.length > 0 && player.audio.currentTime > 0, null, { timeout: 60_000 });
     assert.deepEqual(await page.evaluate(() => window.__playing), [['أذان المغرب', cutPageRead ? 'http' : 'blob']]);
     assert.notEqual(await page.textContent('#toast'), 'تعذّر تحميل ملف الصوت');
     assert.deepEqual(log.pageErrors, []);
