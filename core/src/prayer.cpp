@@ -52,7 +52,7 @@ double hourAngle(double sinAngle, const DaySun& s) {
   return std::acos(c) / kRad / 15.0;
 }
 
-// The hours from UT noon to the place's wall clock at `offsetHours`.
+// Hours to add to a time of the place's meridian clock for its wall clock at `offsetHours`.
 double clockShift(double lon, double offsetHours) { return offsetHours - lon / 15.0; }
 
 // The portions of the night that bound Fajr and Isha under a rule other than kNone.
