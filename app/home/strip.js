@@ -43,12 +43,5 @@ klvrLayer('klvr-v180-logic', function () {
   function apply() {
     try { chips(); strip(); } catch (e) { console.warn('[klvr-v180-logic] failed:', e); }
   }
-  apply();
-  setInterval(apply, 4000);
-  var t = 0;
-  var list = document.getElementById('prayer-list');
-  if (list) {
-    new MutationObserver(function () { clearTimeout(t); t = setTimeout(apply, 300); })
-      .observe(list, { childList: true, subtree: true });
-  }
+  keepApplied(apply, document.getElementById('prayer-list'), 300, { childList: true, subtree: true });
 });

@@ -47,20 +47,12 @@ klvrLayer('klvr-v190-logic', function () {
   function apply() {
     try { row(); } catch (e) { console.warn('[klvr-v190-logic] frame row failed:', e); }
   }
-  // The row stands in the page view, which the first screen does not show: it is made with the
-  // view's other later parts, then kept in place.
-  function keepRow() {
-    apply();
-    setInterval(apply, 4000);
-    var t = 0;
-    new MutationObserver(function () { clearTimeout(t); t = setTimeout(apply, 400); })
-      .observe(document.getElementById('app'), { childList: true });
-  }
-
   feature({
     name: 'mushaf-frame',
     keys: { raw: { frame: 'klvr190:frame' } },
-    start: { at: 30, name: 'mushaf frame row', later: true, run: keepRow },
+    // The row stands in the page view, which the first screen does not show: it is made with the
+    // view's other later parts, then kept in place.
+    start: { at: 30, name: 'mushaf frame row', later: true, run: () => keepApplied(apply, document.getElementById('app'), 400) },
     // The row is Arabic in both languages; so are the names of its font buttons, which begin with their text.
     a11y: { labels: { 'm190-font-minus': ['أ− تصغير خط المصحف', 'أ− تصغير خط المصحف'], 'm190-font-plus': ['أ+ تكبير خط المصحف', 'أ+ تكبير خط المصحف'] } },
   });

@@ -78,19 +78,11 @@ klvrLayer('klvr-v180-logic', function () {
   function apply() {
     try { chooser(); tints(); } catch (e) { console.warn('[klvr-v180-logic] mushaf rows failed:', e); }
   }
-  // Both rows stand in views the first screen does not show: they are made with those views' other
-  // later parts, then kept in place.
-  function keepRows() {
-    apply();
-    setInterval(apply, 4000);
-    var t = 0;
-    new MutationObserver(function () { clearTimeout(t); t = setTimeout(apply, 300); })
-      .observe(document.getElementById('app'), { childList: true });
-  }
-
   feature({
     name: 'mushaf-paper',
     keys: { raw: { paper: 'klvr180:paper' } },
-    start: { at: 30, name: 'reading-mode and paper rows', later: true, run: keepRows },
+    // Both rows stand in views the first screen does not show: they are made with those views'
+    // other later parts, then kept in place.
+    start: { at: 30, name: 'reading-mode and paper rows', later: true, run: () => keepApplied(apply, document.getElementById('app'), 300) },
   });
 });

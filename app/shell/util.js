@@ -28,6 +28,17 @@ function klvrLayer(name, body) {
   }
 }
 
+// Runs `apply` now, then every 4 s and `delay` ms after the last change under `target` (childList
+// unless `observe` says more): how a later module keeps the parts it adds in place while the views
+// it decorates are redrawn. Without `target` only the 4 s repeat runs.
+function keepApplied(apply, target, delay, observe) {
+  apply();
+  setInterval(apply, 4000);
+  if (!target) return;
+  let t = 0;
+  new MutationObserver(() => { clearTimeout(t); t = setTimeout(apply, delay); }).observe(target, observe || { childList: true });
+}
+
 // Runs `fn` once the document has loaded and the browser is idle, for work the first screen does
 // not need (the 2 s timeout keeps a busy page from putting it off forever).
 function afterStartIdle(fn) {
