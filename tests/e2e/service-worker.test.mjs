@@ -29,9 +29,13 @@ function workerReady(page) {
   });
 }
 
+// The served document is the web host's (over 4 MB of text): on a loaded two-core machine its load
+// event can take longer than the default wait.
+const LOAD_WAIT = { waitUntil: 'load', timeout: 90000 };
+
 async function openServed(opts = {}) {
   const { page, context, log } = await env.newPage({ clock: false, ...opts });
-  await page.goto(site.url, { waitUntil: 'load' });
+  await page.goto(site.url, LOAD_WAIT);
   const reg = await workerReady(page);
   return { page, context, log, reg };
 }
@@ -95,7 +99,7 @@ test('activation removes older release caches but never the voice cache', async 
     await (await caches.open('klvr-voices-v1')).put(url, new Response('voice'));
   }, VOICE);
   assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistrations().then((r) => r.length)), 0);
-  await page.goto(site.url, { waitUntil: 'load' });
+  await page.goto(site.url, LOAD_WAIT);
   await workerReady(page);
   const after = await page.evaluate(async (url) => ({
     names: (await caches.keys()).sort(),
