@@ -109,8 +109,11 @@ function updateCountdown() {
   }
 }
 
+// The Hijri date of the place's own calendar day: the day the Gregorian line and the times name,
+// also when the device keeps another zone's clock.
 function hijriLine(now) {
-  const h = adjustedHijriOf(now || new Date());
+  const day = placeDay(now || new Date());
+  const h = adjustedHijriOf(new Date(day.y, day.m - 1, day.d, 12, 0, 0));
   if (isEn()) return `${h.weekdayEn} ${h.day} ${h.monthNameEn} ${h.year} AH` + (h.adjusted ? ' (crescent adjusted)' : '');
   return `${h.weekday} ${toArAlways(h.day)} ${h.monthName} ${toArAlways(h.year)} هـ` + (h.adjusted ? ' (بتعديل الهلال)' : '');
 }

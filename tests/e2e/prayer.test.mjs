@@ -105,6 +105,23 @@ test('a city shows its own zone\'s times on a device set to another zone', async
   assert.equal(await text(page, '#city-line'), '📍 Makkah — Egyptian General Survey method');
 });
 
+test("both date lines name the city's day when the device's clock is still on the day before", async (t) => {
+  // 22:30 in London is already 01:30 on Saturday 22 March 2025 in Makkah (22 Ramadan 1446).
+  const LINES = {
+    en: ['Saturday 22 Ramadan 1446 AH', 'Saturday, March 22, 2025'],
+    ar: ['السبت ٢٢ رمضان ١٤٤٦ هـ', '22 March 2025'],
+  };
+  for (const [lang, lines] of Object.entries(LINES)) {
+    await t.test(lang, async () => {
+      const { page } = await at('2025-03-21T22:30:00Z', { zone: 'Europe/London', settings: { cityIdx: 12, lang } });
+      assert.deepEqual([await text(page, '#hijri-date'), await text(page, '#greg-date')], lines);
+      // The 30 s refresh keeps the city's day.
+      await page.clock.runFor(30000);
+      assert.equal(await text(page, '#hijri-date'), lines[0]);
+    });
+  }
+});
+
 // Days with a daylight-saving change, computed in the small hours: the whole day uses the offset in
 // force at its local noon, so the card shows the same times as that day's row of the month table.
 // London on 29 March 2026 (summer time from 01:00) is the core's reference vector at offset +1.
