@@ -26,15 +26,17 @@ function isWhiteDay(h) {
 
 let calCursor = null;
 
-// A day cell's accessible name: its visible text first (so speech input finds it), then the
-// Gregorian date written out, with the today and White Day marks.
+// A day cell's accessible name comes from its content: the visible dates and occasion first (so
+// speech input finds it), then the Gregorian date written out and the White Day mark, in text only
+// screen readers read, with the today mark before them all. Without an aria-label the name holds
+// the visible text exactly as drawn.
 const CAL_NAME_FMT = {};
-function calendarDayName(d, shown, today, white) {
+function calendarDayTail(d, white) {
   const locale = isEn() ? 'en-GB' : 'ar-EG';
   if (!CAL_NAME_FMT[locale]) CAL_NAME_FMT[locale] = new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'long', year: 'numeric' });
-  return (today ? L('اليوم، ', 'Today, ') : '') + shown + ' — ' + CAL_NAME_FMT[locale].format(d) +
-    (white ? L('، يوم من الأيام البيض', ', a White Day') : '');
+  return ' — ' + CAL_NAME_FMT[locale].format(d) + (white ? L('، يوم من الأيام البيض', ', a White Day') : '');
 }
+const srOnly = (text) => `<span class="klvr-sr-only">${esc(text)}</span>`;
 
 function hijriMonthYear(h) {
   return isEn() ? `${h.monthNameEn} ${h.year} AH` : `${h.monthName} ${toArAlways(h.year)} هـ`;
@@ -64,12 +66,12 @@ function renderCalendar(body) {
     const hText = (isEn() ? `${h.day} ${h.monthNameEn}` : `${toArAlways(h.day)} ${h.monthName}`) +
       (showYear ? (isEn() ? ` ${h.year} AH` : ` ${toArAlways(h.year)} هـ`) : '');
     const white = isWhiteDay(h);
-    const shown = [toAr(d.getDate()), hText, occ].filter(Boolean).join(' ');
     cells.push(`<div class="${cls.join(' ')}" role="button" tabindex="0"${today ? ' aria-current="date"' : ''}` +
-      ` aria-label="${esc(calendarDayName(d, shown, today, white))}"` +
       ` data-cal-day="${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}">` +
+      (today ? srOnly(L('اليوم، ', 'Today, ')) : '') +
       `<span class="cg">${esc(toAr(d.getDate()))}</span> <span class="ch">${esc(hText)}</span>` +
-      (occ ? ` <span class="co">${esc(occ)}</span>` : '') + (white ? '<span class="cwd"></span>' : '') + '</div>');
+      (occ ? ` <span class="co">${esc(occ)}</span>` : '') + (white ? '<span class="cwd"></span>' : '') +
+      srOnly(calendarDayTail(d, white)) + '</div>');
     if (inMonth && occ) occasions.push([d, h, occ]);
   }
   const locale = isEn() ? 'en-US' : 'ar-EG';
