@@ -131,9 +131,26 @@ async function runUntil(page, expr) {
   throw new Error('the page clock ran 600 s without an answer');
 }
 
+// Real playback of a real recording: on a loaded two-core machine it can take long to start. A wait
+// that runs out says how far the page had got.
+async function untilPlaying(page) {
+  try {
+    await page.waitForFunction(() => window.__playing.length > 0 && player.audio.currentTime > 0, null, { timeout: 120_000 });
+  } catch (e) {
+    const state = await page.evaluate(() => ({
+      now: new Date().toISOString(), calls: window.__calls, playing: window.__playing, pending: !!pendingAdhan,
+      src: player.audio.currentSrc.split(':')[0], time: player.audio.currentTime, paused: player.audio.paused,
+      error: player.audio.error && player.audio.error.code, ready: player.audio.readyState, toast: (document.getElementById('toast') || {}).textContent,
+    }));
+    throw new Error(`the adhan did not play: ${JSON.stringify(state)}`, { cause: e });
+  }
+}
+
 for (const [route, cutPageRead] of [['the service worker', true], ['the page\'s own read of the cache', false]]) {
   test(`a voice stored once plays with the network cut, through ${route}`, async () => {
-    const { page, context, log } = await openServed({ clock: cairo('18:00'), settings: { lang: 'ar' }, init: [WATCH] });
+    // Storing runs the page clock a second per step while the real downloads come: it starts well
+    // before Maghrib (18:07), and the reloaded page is moved to 18:06 however long that took.
+    const { page, context, log } = await openServed({ clock: cairo('17:00'), settings: { lang: 'ar' }, init: [WATCH] });
     await page.evaluate(() => {
       window.__stored = null;
       ensureSelectedVoices(true).then((r) => { window.__stored = r; });
@@ -146,10 +163,9 @@ for (const [route, cutPageRead] of [['the service worker', true], ['the page\'s 
       await context.addInitScript(() => { Cache.prototype.match = async () => undefined; });
     }
     await page.reload({ waitUntil: 'load' });
-    await page.clock.runFor(8 * MINUTE); // through 18:07
-    // Real playback of a real recording: on a loaded two-core machine it can take longer to start
-    // than the default wait.
-    await page.waitForFunction(() => window.__playing.length > 0 && player.audio.currentTime > 0, null, { timeout: 60_000 });
+    await page.clock.pauseAt(cairo('18:06'));
+    await page.clock.runFor(2 * MINUTE); // through 18:07
+    await untilPlaying(page);
     assert.deepEqual(await page.evaluate(() => window.__playing), [['أذان المغرب', cutPageRead ? 'http' : 'blob']]);
     assert.notEqual(await page.textContent('#toast'), 'تعذّر تحميل ملف الصوت');
     assert.deepEqual(log.pageErrors, []);
