@@ -70,10 +70,15 @@ async function drain(afterMs) {
   const id = `sentinel-${sentinels++}`;
   const place = { lat: 21.4225, lng: 39.8262, city: 'مكة المكرمة', tz: 'Asia/Riyadh', asr: 1 };
   const sub = await subscribe(id, place);
-  // Its first prayer from afterMs on; the row is made due just before it.
-  const rec = cli('--lat', String(place.lat), '--lon', String(place.lng), '--offset', '3', '--date', isoDay(afterMs + 3 * 3600000));
-  const times = ['Fajr', 'Dhuhr', 'Asr', 'Maghrib', 'Isha'].map((k) => instant(place.tz, isoDay(afterMs + 3 * 3600000), rec[k]));
-  const at = times.concat(times.map((t) => t + DAY)).find((t) => t >= afterMs);
+  // Its first prayer from afterMs on, from that day's times or the next day's own (a prayer keeps
+  // its clock time only to within a minute or so from one day to the next); the row is made due
+  // just before it.
+  const timesOf = (day) => {
+    const rec = cli('--lat', String(place.lat), '--lon', String(place.lng), '--offset', '3', '--date', day);
+    return ['Fajr', 'Dhuhr', 'Asr', 'Maghrib', 'Isha'].map((k) => instant(place.tz, day, rec[k]));
+  };
+  const day = afterMs + 3 * 3600000;
+  const at = timesOf(isoDay(day)).concat(timesOf(isoDay(day + DAY))).find((t) => t >= afterMs);
   await worker.db.prepare('UPDATE subscriptions SET next_due = ?1, next_prayer = NULL WHERE endpoint = ?2')
     .bind(at - 5 * MINUTE, sub.json.endpoint).run();
   await worker.tick(at);
